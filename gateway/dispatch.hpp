@@ -1,0 +1,18 @@
+// The numbered dispatch, over any command table.
+#ifndef SONO_DISPATCH_HPP
+#define SONO_DISPATCH_HPP
+
+#include "sonogate.h"
+
+namespace sono {
+
+// Runs command `number` (1-based) of `table`; numbers outside 1..size run
+// nothing and read nothing of the table. Always returns 0.
+int dispatchCommand(const CommandEntry *table, int size, int number);
+
+// The entry of `table` whose name is `name`, or nullptr.
+const CommandEntry *findCommand(const CommandEntry *table, int size, const char *name);
+
+} // namespace sono
+
+#endif

@@ -1,0 +1,59 @@
+// Registration with Scilab 6, which has no numbered dispatch: addinter calls
+// sonogate(name) once per command name, and each name is registered as a
+// stack-API function that Scilab calls with a context of its own.
+#include "dispatch.hpp"
+#include "host_api.hpp"
+
+extern "C" {
+#include "c_gateway_prototype.h"
+#include "addfunction.h"
+}
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kModule[] = L"sonogate";
+
+// Runs a registered command. The context belongs to Scilab: it is only handed
+// on through pvApiCtx, never written, and no record of ours is created.
+int runRegisteredCommand(char *fname, void *scilabContext)
+{
+    const CommandEntry *entry = sono::findCommand(commandTable, SONOGATE_COMMAND_COUNT, fname);
+    if (entry == nullptr || entry->routine == nullptr) {
+        return 0;
+    }
+    StrCtx *const previous = pvApiCtx;
+    pvApiCtx = static_cast<StrCtx *>(scilabContext);
+    // Scilab 6 counts a call used as a statement as asking for 0 outputs where
+    // the classic interface counted 1; without this, every command whose
+    // minimum is 1 would refuse `pa_getdevicecount()` at the prompt.
+    int *outputCount = getNbOutputArgument(pvApiCtx);
+    if (*outputCount == 0) {
+        *outputCount = 1;
+    }
+    (void)entry->routine(const_cast<char *>(entry->name), entry->function);
+    pvApiCtx = previous;
+    return 0;
+}
+
+std::string narrowed(const wchar_t *name)
+{
+    std::string text;
+    for (; *name != L'\0'; ++name) {
+        text.push_back(*name < 128 ? static_cast<char>(*name) : '?');
+    }
+    return text;
+}
+
+} // namespace
+
+int sonogate(wchar_t *name)
+{
+    if (name == nullptr || sono::findCommand(commandTable, SONOGATE_COMMAND_COUNT, narrowed(name).c_str()) == nullptr) {
+        return 0;
+    }
+    addCStackFunction(name, runRegisteredCommand, kModule);
+    return 0;
+}

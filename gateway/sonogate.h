@@ -1,0 +1,53 @@
+/* sonogate: the Scilab gateway of the audio toolbox.
+ *
+ * A host that dispatches by number stores the command's 1-based number in
+ * com_.fin and calls sonogate_. Scilab 6 instead calls sonogate(name) once per
+ * command name at addinter time, and then each command through the function
+ * registered there. */
+#ifndef SONOGATE_H
+#define SONOGATE_H
+
+#include <wchar.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SONOGATE_API __attribute__((visibility("default")))
+
+/* A command function, as the host's interface routine runs it. */
+typedef int (*CommandFunction)(char *fname, int fnameLength);
+/* The host routine that runs a command function with the command's name. */
+typedef int (*InterfaceRoutine)(char *fname, CommandFunction function);
+
+typedef struct CommandEntry {
+    InterfaceRoutine routine;
+    CommandFunction function;
+    const char *name;
+} CommandEntry;
+
+enum { SONOGATE_COMMAND_COUNT = 8 };
+
+/* Indexed by the host's command number minus one. */
+SONOGATE_API extern const CommandEntry commandTable[SONOGATE_COMMAND_COUNT];
+
+/* Numbered dispatcher: runs command com_.fin. Always returns 0. */
+SONOGATE_API int sonogate_(void);
+
+/* Scilab 6 registration entry, called by addinter once per command name. */
+SONOGATE_API int sonogate(wchar_t *name);
+
+SONOGATE_API int sci_pa_deviceinfo(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_playwav(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_defaultinputdeviceid(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_defaultoutputdeviceid(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_getversiontext(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_getversion(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_recordwav(char *fname, int fnameLength);
+SONOGATE_API int sci_pa_getdevicecount(char *fname, int fnameLength);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,56 @@
+// Ownership of blocks from the host's tracked heap inside the library.
+#ifndef SONO_HOST_BLOCK_HPP
+#define SONO_HOST_BLOCK_HPP
+
+#include "sonohost.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace sono {
+
+// Allocates `count` elements of T from the host's heap, tagged with the
+// caller's source name and line. The byte count is formed in 64 bits from a
+// non-negative element count, so it cannot wrap.
+template <typename T>
+T *hostAllocArray(std::int64_t count, const char *source, int line)
+{
+    const auto bytes = static_cast<std::uint64_t>(count) * sizeof(T);
+    if (count < 0 || bytes > SIZE_MAX) {
+        return nullptr;
+    }
+    return static_cast<T *>(MyHeapAlloc(static_cast<std::size_t>(bytes), source, line));
+}
+
+// Releases a host block on scope exit unless ownership is given away.
+template <typename T>
+class HostBlock {
+public:
+    HostBlock(T *block, const char *source) : block_(block), source_(source) {}
+    ~HostBlock()
+    {
+        if (block_ != nullptr) {
+            MyHeapFree(block_, source_, __LINE__);
+        }
+    }
+    HostBlock(const HostBlock &) = delete;
+    HostBlock &operator=(const HostBlock &) = delete;
+
+    T *get() const { return block_; }
+    T *release()
+    {
+        T *block = block_;
+        block_ = nullptr;
+        return block;
+    }
+    explicit operator bool() const { return block_ != nullptr; }
+
+private:
+    T *block_;
+    const char *source_;
+};
+
+} // namespace sono
+
+#endif

@@ -1,0 +1,74 @@
+// Version, error text and default-device queries.
+#include "sonocore.h"
+
+#include "pa_bracket.hpp"
+#include "sono_int32.hpp"
+#include "sonohost.h"
+
+namespace {
+
+// The default rate, truncated toward zero, of the device PortAudio names as
+// default. Without a record for it there is no rate to read: 0.
+int defaultSampleRateOf(PaDeviceIndex (*defaultDevice)())
+{
+    const sono::QueryBracket bracket;
+    const PaDeviceInfo *info = Pa_GetDeviceInfo(defaultDevice());
+    if (info == nullptr) {
+        return 0;
+    }
+    return sono::truncateToInt32(info->defaultSampleRate);
+}
+
+template <typename Result>
+Result askInBracket(Result (*query)())
+{
+    const sono::QueryBracket bracket;
+    return query();
+}
+
+char *copyOf(const char *text)
+{
+    return text == nullptr ? nullptr : strdup_windows(text);
+}
+
+} // namespace
+
+int getversion(void)
+{
+    return Pa_GetVersion();
+}
+
+char *getversiontxt(void)
+{
+    return copyOf(Pa_GetVersionText());
+}
+
+char *pa_geterror(int code)
+{
+    return copyOf(Pa_GetErrorText(code));
+}
+
+int getdevicecount(void)
+{
+    return askInBracket(Pa_GetDeviceCount);
+}
+
+int getDefaultInputDeviceID(void)
+{
+    return askInBracket(Pa_GetDefaultInputDevice);
+}
+
+int getDefaultOutputDeviceID(void)
+{
+    return askInBracket(Pa_GetDefaultOutputDevice);
+}
+
+int getDefaultInputSampleRate(void)
+{
+    return defaultSampleRateOf(Pa_GetDefaultInputDevice);
+}
+
+int getDefaultOutputSampleRate(void)
+{
+    return defaultSampleRateOf(Pa_GetDefaultOutputDevice);
+}

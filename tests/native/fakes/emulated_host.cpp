@@ -1,0 +1,413 @@
+#include "emulated_host.hpp"
+
+#include "event_log.hpp"
+
+extern "C" {
+#include "api_scilab.h"
+#include "BOOL.h"
+#include "c_gateway_prototype.h"
+#include "addfunction.h"
+#include "Scierror.h"
+#include "freeArrayOfString.h"
+#include "sci_gateway.h"
+}
+#include "sonohost.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace emuhost {
+
+Value Value::scalar(double v) { return matrix(1, 1, {v}); }
+
+Value Value::complexScalar(double re, double im)
+{
+    Value value = scalar(re);
+    value.imag = {im};
+    return value;
+}
+
+Value Value::matrix(int rows, int cols, std::vector<double> columnMajor)
+{
+    Value value;
+    value.kind = rows * cols == 0 ? Kind::Double : Kind::Double;
+    value.rows = rows;
+    value.cols = cols;
+    value.real = std::move(columnMajor);
+    return value;
+}
+
+Value Value::text(const std::string &s)
+{
+    Value value;
+    value.kind = Kind::String;
+    value.rows = 1;
+    value.cols = 1;
+    value.strings = {s};
+    return value;
+}
+
+Value Value::int8Matrix(int rows, int cols)
+{
+    Value value;
+    value.kind = Kind::Int8;
+    value.rows = rows;
+    value.cols = cols;
+    value.ints.assign(static_cast<std::size_t>(rows * cols), 1);
+    return value;
+}
+
+namespace {
+Host &hostState()
+{
+    static Host h;
+    return h;
+}
+Heap &heapState()
+{
+    static Heap h;
+    return h;
+}
+
+// Handles are addresses of these slots; the slot holds the input position.
+int handleSlots[32];
+
+const Value *valueAt(const int *address)
+{
+    const int position = *address;
+    auto &inputs = hostState().inputs;
+    if (position < 1 || static_cast<std::size_t>(position) > inputs.size()) {
+        return nullptr;
+    }
+    return &inputs[static_cast<std::size_t>(position - 1)];
+}
+
+SciErr ok()
+{
+    SciErr err{};
+    return err;
+}
+
+SciErr failure(const char *message)
+{
+    SciErr err{};
+    err.iErr = 999;
+    err.iMsgCount = 1;
+    err.pstMsg[0] = const_cast<char *>(message);
+    return err;
+}
+
+bool createRefused(int position)
+{
+    return hostState().failCreateAt && *hostState().failCreateAt == position;
+}
+} // namespace
+
+void reset()
+{
+    hostState() = Host{};
+    heapState() = Heap{};
+    com_ = ComRecord{};
+    pvApiCtx = nullptr;
+}
+
+Host &host() { return hostState(); }
+Heap &heap() { return heapState(); }
+
+const Value *output(int k)
+{
+    auto slot = hostState().assigned.find(k);
+    if (slot == hostState().assigned.end()) {
+        return nullptr;
+    }
+    auto value = hostState().created.find(slot->second);
+    return value == hostState().created.end() ? nullptr : &value->second;
+}
+
+} // namespace emuhost
+
+using emuhost::failure;
+using emuhost::heapState;
+using emuhost::hostState;
+using emuhost::ok;
+using emuhost::Value;
+
+// ---- libsonohost's operations, as a counting heap ---------------------------
+
+ComRecord com_;
+StrCtx *pvApiCtx = nullptr;
+
+void *MyHeapAlloc(size_t size, const char *file, int /*line*/)
+{
+    auto &heap = heapState();
+    testlog::record(std::string("MyHeapAlloc ") + file);
+    bool refuse = false;
+    if (heap.refuseNth > 0 && --heap.refuseNth == 0) {
+        refuse = true;
+    }
+    if (!heap.refuseSource.empty() && heap.refuseSource == file) {
+        heap.refuseSource.clear();
+        refuse = true;
+    }
+    if (refuse) {
+        testlog::record(std::string("MyHeapAlloc refused ") + file);
+        return nullptr;
+    }
+    void *block = std::malloc(size == 0 ? 1 : size);
+    ++heap.live;
+    ++heap.allocations;
+    heap.blocks[block] = file;
+    return block;
+}
+
+void MyHeapFree(void *block, const char *file, int /*line*/)
+{
+    testlog::record(std::string("MyHeapFree ") + file);
+    if (block == nullptr) {
+        return;
+    }
+    auto &heap = heapState();
+    if (heap.blocks.erase(block) == 0) {
+        std::fprintf(stderr, "MyHeapFree of a block not from the counting heap\n");
+        std::abort();
+    }
+    --heap.live;
+    std::free(block);
+}
+
+char *strdup_windows(const char *text)
+{
+    const size_t length = std::strlen(text) + 1;
+    auto *copy = static_cast<char *>(MyHeapAlloc(length, "strdup_windows", __LINE__));
+    if (copy != nullptr) {
+        std::memcpy(copy, text, length);
+    }
+    return copy;
+}
+
+// ---- Scilab's gateway interface --------------------------------------------
+
+extern "C" {
+
+int *getNbInputArgument(void *) { return &hostState().inputCount; }
+
+int *getNbOutputArgument(void *) { return &hostState().outputCount; }
+
+static int checkCount(void *ctx, const char *what, int count, int min, int max)
+{
+    hostState().contextsSeen.push_back(ctx);
+    if (count < min || count > max) {
+        testlog::record(std::string(what) + " refused");
+        hostState().errors.push_back(std::string("wrong number of ") + what);
+        hostState().errorNumbers.push_back(what[0] == 'i' ? 77 : 78);
+        return 0;
+    }
+    return 1;
+}
+
+int checkInputArgument(void *ctx, int min, int max)
+{
+    return checkCount(ctx, "input arguments", hostState().inputCount, min, max);
+}
+
+int checkOutputArgument(void *ctx, int min, int max)
+{
+    return checkCount(ctx, "output arguments", hostState().outputCount, min, max);
+}
+
+SciErr getVarAddressFromPosition(void *, int position, int **address)
+{
+    testlog::record("getVarAddressFromPosition " + std::to_string(position));
+    if (hostState().failVarAddressAt && *hostState().failVarAddressAt == position) {
+        return failure("emulated host: cannot reach the variable");
+    }
+    emuhost::handleSlots[position] = position;
+    *address = &emuhost::handleSlots[position];
+    return ok();
+}
+
+int isDoubleType(void *, int *address)
+{
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr && v->kind == Value::Kind::Double;
+}
+
+int isScalar(void *, int *address)
+{
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr && v->rows == 1 && v->cols == 1;
+}
+
+int isVarComplex(void *, int *address)
+{
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr && v->isComplex();
+}
+
+int getScalarDouble(void *, int *address, double *value)
+{
+    if (hostState().failGetScalarDouble) {
+        return 1;
+    }
+    const Value *v = emuhost::valueAt(address);
+    if (v == nullptr || v->real.size() != 1) {
+        return 1;
+    }
+    *value = v->real[0];
+    return 0;
+}
+
+SciErr getMatrixOfDouble(void *, int *address, int *rows, int *cols, double **values)
+{
+    if (hostState().failGetMatrixOfDouble) {
+        return failure("emulated host: cannot read the matrix");
+    }
+    Value *v = const_cast<Value *>(emuhost::valueAt(address));
+    *rows = v->rows;
+    *cols = v->cols;
+    *values = v->real.empty() ? nullptr : v->real.data();
+    return ok();
+}
+
+int createScalarDouble(void *, int position, double value)
+{
+    testlog::record("createScalarDouble " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return 1;
+    }
+    hostState().created[position] = Value::scalar(value);
+    return 0;
+}
+
+int createSingleString(void *, int position, const char *text)
+{
+    testlog::record("createSingleString " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return 1;
+    }
+    hostState().created[position] = Value::text(text);
+    return 0;
+}
+
+SciErr createMatrixOfDouble(void *, int position, int rows, int cols, const double *values)
+{
+    testlog::record("createMatrixOfDouble " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return failure("emulated host: no room for the matrix");
+    }
+    const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    hostState().created[position] = Value::matrix(rows, cols, std::vector<double>(values, values + n));
+    return ok();
+}
+
+SciErr createMatrixOfInteger32(void *, int position, int rows, int cols, const int *values)
+{
+    testlog::record("createMatrixOfInteger32 " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return failure("emulated host: no room for the matrix");
+    }
+    Value v;
+    v.kind = Value::Kind::Int32;
+    v.rows = rows;
+    v.cols = cols;
+    const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    v.ints.assign(values, values + n);
+    hostState().created[position] = v;
+    return ok();
+}
+
+SciErr createMatrixOfString(void *, int position, int rows, int cols, const char *const *texts)
+{
+    testlog::record("createMatrixOfString " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return failure("emulated host: no room for the matrix");
+    }
+    Value v;
+    v.kind = Value::Kind::String;
+    v.rows = rows;
+    v.cols = cols;
+    const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (texts[i] == nullptr) {
+            std::fprintf(stderr, "createMatrixOfString given a null element\n");
+            std::abort();
+        }
+        v.strings.emplace_back(texts[i]);
+    }
+    hostState().created[position] = v;
+    return ok();
+}
+
+int createEmptyMatrix(void *, int position)
+{
+    testlog::record("createEmptyMatrix " + std::to_string(position));
+    Value v;
+    v.kind = Value::Kind::Empty;
+    hostState().created[position] = v;
+    return 0;
+}
+
+int *assignOutputVariable(void *, int k) { return &hostState().assigned[k]; }
+
+int returnArguments(void *)
+{
+    testlog::record("returnArguments");
+    ++hostState().returnArgumentsCalls;
+    return 1;
+}
+
+int printError(SciErr *error, int)
+{
+    testlog::record("printError");
+    for (int i = 0; i < error->iMsgCount; ++i) {
+        hostState().printed += error->pstMsg[i];
+        hostState().printed += "\n";
+    }
+    return 0;
+}
+
+int Scierror(int number, const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    testlog::record("Scierror");
+    hostState().errors.emplace_back(text);
+    hostState().errorNumbers.push_back(number);
+    return 0;
+}
+
+BOOL freeArrayOfString(char **texts, int count)
+{
+    testlog::record("freeArrayOfString");
+    if (texts == nullptr) {
+        return FALSE;
+    }
+    for (int i = 0; i < count; ++i) {
+        MyHeapFree(texts[i], "freeArrayOfString", __LINE__);
+    }
+    MyHeapFree(texts, "freeArrayOfString", __LINE__);
+    return TRUE;
+}
+
+int sci_gateway_without_putlhsvar(char *fname, GatefuncS function)
+{
+    testlog::record(std::string("sci_gateway_without_putlhsvar ") + fname);
+    return function(fname, static_cast<int>(std::strlen(fname)));
+}
+
+void addCStackFunction(const wchar_t *name, OLDGW_FUNC function, const wchar_t *)
+{
+    std::string narrow;
+    for (const wchar_t *c = name; *c != L'\0'; ++c) {
+        narrow.push_back(static_cast<char>(*c));
+    }
+    hostState().registered[narrow] = function;
+}
+
+} // extern "C"

@@ -1,0 +1,70 @@
+// An emulated Scilab host for the gateway: the operations the gateway imports
+// (variable store, count checks, captured Scierror and printError output),
+// the counting heap that can refuse a block, com_, pvApiCtx and the
+// registration call of Scilab 6. Host calls are logged in event_log.hpp.
+#ifndef SONO_EMULATED_HOST_HPP
+#define SONO_EMULATED_HOST_HPP
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emuhost {
+
+struct Value {
+    enum class Kind { Double, String, Int8, Int32, Empty };
+    Kind kind = Kind::Double;
+    int rows = 0;
+    int cols = 0;
+    std::vector<double> real;
+    std::vector<double> imag; // non-empty: complex
+    std::vector<int> ints;
+    std::vector<std::string> strings;
+
+    static Value scalar(double v);
+    static Value complexScalar(double re, double im);
+    static Value matrix(int rows, int cols, std::vector<double> columnMajor);
+    static Value text(const std::string &s);
+    static Value int8Matrix(int rows, int cols);
+    bool isComplex() const { return !imag.empty(); }
+};
+
+struct Heap {
+    int live = 0;          // blocks allocated and not yet released
+    int allocations = 0;   // every successful MyHeapAlloc
+    int refuseNth = 0;     // refuse the nth MyHeapAlloc from now (1-based), 0: none
+    std::string refuseSource; // refuse the first MyHeapAlloc tagged with this source
+    std::map<const void *, std::string> blocks; // live block -> source tag
+};
+
+struct Host {
+    std::vector<Value> inputs;
+    int inputCount = 0;
+    int outputCount = 1;
+    std::map<int, Value> created;  // position -> created value
+    std::map<int, int> assigned;   // output k -> position
+    int returnArgumentsCalls = 0;
+    std::vector<std::string> errors;  // formatted Scierror messages
+    std::vector<int> errorNumbers;
+    std::string printed;              // printError output
+    // Failures to inject.
+    std::optional<int> failVarAddressAt;     // getVarAddressFromPosition for that position
+    bool failGetMatrixOfDouble = false;
+    bool failGetScalarDouble = false;
+    std::optional<int> failCreateAt;         // any create* at that position
+    // Scilab 6 registrations: name -> function.
+    std::map<std::string, int (*)(char *, void *)> registered;
+    std::vector<const void *> contextsSeen;  // pvApiCtx at each count check
+};
+
+void reset();
+Host &host();
+Heap &heap();
+
+// The value that output k was assigned, if any.
+const Value *output(int k);
+
+} // namespace emuhost
+
+#endif

@@ -1,0 +1,305 @@
+#include "fake_portaudio.hpp"
+
+#include "event_log.hpp"
+
+#include <map>
+#include <utility>
+
+namespace fakepa {
+namespace {
+
+struct Stream {
+    OpenedStream params;
+    bool started = false;
+    bool complete = false;
+    std::size_t inputPosition = 0;
+};
+
+struct State {
+    Script script;
+    std::map<std::string, std::pair<int, PaError>> failures; // call -> (occurrence, code)
+    std::map<std::string, int> calls;
+    OpenedStream last;
+    std::vector<float> played;
+    int callbackCalls = 0;
+    int brackets = 0;
+    Stream stream;
+    bool streamOpen = false;
+    PaDeviceInfo info{};
+    std::vector<PaDeviceInfo> infos;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+// Logs the call and answers the injected code for it, if any (else 0).
+PaError enter(const std::string &function)
+{
+    testlog::record(function);
+    State &s = state();
+    const int n = ++s.calls[function];
+    auto failure = s.failures.find(function);
+    if (failure != s.failures.end() && failure->second.first == n) {
+        return failure->second.second;
+    }
+    return paNoError;
+}
+
+bool initialized() { return state().brackets > 0; }
+
+void runOneBuffer()
+{
+    State &s = state();
+    Stream &st = s.stream;
+    const unsigned long frames = st.params.framesPerBuffer;
+    std::vector<float> out;
+    std::vector<float> in;
+    if (st.params.hasOutput) {
+        out.assign(frames * static_cast<unsigned long>(st.params.output.channelCount), -99.0f);
+    }
+    const float *inputPointer = nullptr;
+    if (st.params.hasInput && !s.script.nullInput) {
+        const auto count = frames * static_cast<unsigned long>(st.params.input.channelCount);
+        in.assign(count, 0.0f);
+        for (std::size_t i = 0; i < count && st.inputPosition < s.script.input.size(); ++i) {
+            in[i] = s.script.input[st.inputPosition++];
+        }
+        inputPointer = in.data();
+    }
+    PaStreamCallbackTimeInfo time{};
+    ++s.callbackCalls;
+    const int result = st.params.callback(inputPointer, out.empty() ? nullptr : out.data(), frames,
+                                          &time, s.script.statusFlags, st.params.userData);
+    s.played.insert(s.played.end(), out.begin(), out.end());
+    if (result != paContinue) {
+        st.complete = true;
+    }
+    if (s.script.streamDiesAfterBuffers && s.callbackCalls >= *s.script.streamDiesAfterBuffers) {
+        st.complete = true;
+    }
+}
+
+} // namespace
+
+void reset()
+{
+    state() = State{};
+    testlog::clear();
+}
+
+Script &script() { return state().script; }
+
+void failCall(const std::string &function, PaError code, int occurrence)
+{
+    state().failures[function] = {occurrence, code};
+}
+
+const OpenedStream &lastStream() { return state().last; }
+const std::vector<float> &played() { return state().played; }
+int callbackCalls() { return state().callbackCalls; }
+int openBrackets() { return state().brackets; }
+bool streamOpen() { return state().streamOpen; }
+
+} // namespace fakepa
+
+using fakepa::enter;
+using fakepa::state;
+
+extern "C" {
+
+PaError Pa_Initialize(void)
+{
+    const PaError code = enter("Pa_Initialize");
+    if (code == paNoError) {
+        ++state().brackets;
+    }
+    return code;
+}
+
+PaError Pa_Terminate(void)
+{
+    const PaError code = enter("Pa_Terminate");
+    if (!fakepa::initialized()) {
+        return paNotInitialized;
+    }
+    if (--state().brackets == 0) {
+        state().streamOpen = false; // PortAudio closes what is left open
+    }
+    return code;
+}
+
+int Pa_GetVersion(void)
+{
+    enter("Pa_GetVersion");
+    return 1246720;
+}
+
+const char *Pa_GetVersionText(void)
+{
+    enter("Pa_GetVersionText");
+    return "PortAudio V19.6.0-devel (fake)";
+}
+
+const char *Pa_GetErrorText(PaError code)
+{
+    enter("Pa_GetErrorText");
+    switch (code) {
+    case paNoError: return "Success";
+    case paBadBufferPtr: return "Bad buffer pointer";
+    case paInsufficientMemory: return "Insufficient memory";
+    case paInvalidDevice: return "Invalid device";
+    case paInvalidSampleRate: return "Invalid sample rate";
+    case paInvalidChannelCount: return "Invalid number of channels";
+    case paDeviceUnavailable: return "Device unavailable";
+    case paNotInitialized: return "PortAudio not initialized";
+    default: return "Invalid error code";
+    }
+}
+
+PaDeviceIndex Pa_GetDeviceCount(void)
+{
+    const PaError code = enter("Pa_GetDeviceCount");
+    if (code != paNoError) {
+        return code;
+    }
+    if (!fakepa::initialized()) {
+        return paNotInitialized;
+    }
+    const auto &s = state().script;
+    return s.deviceCount ? *s.deviceCount : static_cast<PaDeviceIndex>(s.devices.size());
+}
+
+PaDeviceIndex Pa_GetDefaultInputDevice(void)
+{
+    enter("Pa_GetDefaultInputDevice");
+    return fakepa::initialized() ? state().script.defaultInput : paNoDevice;
+}
+
+PaDeviceIndex Pa_GetDefaultOutputDevice(void)
+{
+    enter("Pa_GetDefaultOutputDevice");
+    return fakepa::initialized() ? state().script.defaultOutput : paNoDevice;
+}
+
+const PaDeviceInfo *Pa_GetDeviceInfo(PaDeviceIndex device)
+{
+    enter("Pa_GetDeviceInfo");
+    auto &s = state();
+    if (!fakepa::initialized() || device < 0 ||
+        static_cast<std::size_t>(device) >= s.script.devices.size() || !s.script.devices[static_cast<std::size_t>(device)]) {
+        return nullptr;
+    }
+    const fakepa::Device &d = *s.script.devices[static_cast<std::size_t>(device)];
+    s.info = PaDeviceInfo{};
+    s.info.structVersion = 2;
+    s.info.name = d.name.c_str();
+    s.info.maxInputChannels = d.maxInputChannels;
+    s.info.maxOutputChannels = d.maxOutputChannels;
+    s.info.defaultLowInputLatency = d.defaultLowInputLatency;
+    s.info.defaultLowOutputLatency = d.defaultLowOutputLatency;
+    s.info.defaultHighInputLatency = d.defaultHighInputLatency;
+    s.info.defaultHighOutputLatency = d.defaultHighOutputLatency;
+    s.info.defaultSampleRate = d.defaultSampleRate;
+    return &s.info;
+}
+
+PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParameters,
+                      const PaStreamParameters *outputParameters, double sampleRate,
+                      unsigned long framesPerBuffer, PaStreamFlags streamFlags,
+                      PaStreamCallback *streamCallback, void *userData)
+{
+    const PaError code = enter("Pa_OpenStream");
+    auto &s = state();
+    fakepa::OpenedStream p;
+    p.hasInput = inputParameters != nullptr;
+    p.hasOutput = outputParameters != nullptr;
+    if (p.hasInput) p.input = *inputParameters;
+    if (p.hasOutput) p.output = *outputParameters;
+    p.sampleRate = sampleRate;
+    p.framesPerBuffer = framesPerBuffer;
+    p.flags = streamFlags;
+    p.callback = streamCallback;
+    p.userData = userData;
+    s.last = p;
+    if (code != paNoError) {
+        return code;
+    }
+    if (!fakepa::initialized()) {
+        return paNotInitialized;
+    }
+    const PaStreamParameters *used = p.hasOutput ? outputParameters : inputParameters;
+    if (used == nullptr || used->device < 0 ||
+        static_cast<std::size_t>(used->device) >= s.script.devices.size()) {
+        return paInvalidDevice;
+    }
+    if (used->channelCount < 1) {
+        return paInvalidChannelCount;
+    }
+    s.stream = fakepa::Stream{};
+    s.stream.params = p;
+    s.streamOpen = true;
+    *stream = &s.stream;
+    return paNoError;
+}
+
+PaError Pa_StartStream(PaStream *)
+{
+    const PaError code = enter("Pa_StartStream");
+    if (code == paNoError) {
+        state().stream.started = true;
+    }
+    return code;
+}
+
+PaError Pa_IsStreamActive(PaStream *)
+{
+    const PaError code = enter("Pa_IsStreamActive");
+    if (code != paNoError) {
+        return code;
+    }
+    const auto &st = state().stream;
+    return st.started && !st.complete ? 1 : 0;
+}
+
+void Pa_Sleep(long milliseconds)
+{
+    testlog::record("Pa_Sleep(" + std::to_string(milliseconds) + ")");
+    auto &s = state();
+    for (int i = 0; i < s.script.buffersPerSleep; ++i) {
+        if (s.stream.started && !s.stream.complete) {
+            fakepa::runOneBuffer();
+        }
+    }
+}
+
+PaError Pa_StopStream(PaStream *)
+{
+    const PaError code = enter("Pa_StopStream");
+    if (code == paNoError) {
+        state().stream.started = false;
+    }
+    return code;
+}
+
+PaError Pa_AbortStream(PaStream *)
+{
+    const PaError code = enter("Pa_AbortStream");
+    if (code == paNoError) {
+        state().stream.started = false;
+    }
+    return code;
+}
+
+PaError Pa_CloseStream(PaStream *)
+{
+    const PaError code = enter("Pa_CloseStream");
+    if (code == paNoError) {
+        state().streamOpen = false;
+    }
+    return code;
+}
+
+} // extern "C"

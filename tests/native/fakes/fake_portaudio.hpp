@@ -1,0 +1,74 @@
+// A scripted stand-in for PortAudio with the same Pa_* names: devices from a
+// script, an error to inject at any call, every call logged (event_log.hpp),
+// and streams whose callbacks are driven on demand, one buffer per Pa_Sleep.
+#ifndef SONO_FAKE_PORTAUDIO_HPP
+#define SONO_FAKE_PORTAUDIO_HPP
+
+#include <portaudio.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fakepa {
+
+struct Device {
+    std::string name = "device";
+    int maxInputChannels = 2;
+    int maxOutputChannels = 2;
+    double defaultLowInputLatency = 0.01;
+    double defaultLowOutputLatency = 0.02;
+    double defaultHighInputLatency = 0.1;
+    double defaultHighOutputLatency = 0.2;
+    double defaultSampleRate = 44100.0;
+};
+
+// What Pa_OpenStream was given.
+struct OpenedStream {
+    bool hasInput = false;
+    bool hasOutput = false;
+    PaStreamParameters input{};
+    PaStreamParameters output{};
+    double sampleRate = 0.0;
+    unsigned long framesPerBuffer = 0;
+    PaStreamFlags flags = 0;
+    PaStreamCallback *callback = nullptr;
+    void *userData = nullptr;
+};
+
+struct Script {
+    // One entry per device index; an empty entry has no PortAudio record.
+    std::vector<std::optional<Device>> devices;
+    // When set, Pa_GetDeviceCount answers this instead of devices.size().
+    std::optional<int> deviceCount;
+    PaDeviceIndex defaultInput = paNoDevice;
+    PaDeviceIndex defaultOutput = paNoDevice;
+    // Interleaved input that the stream delivers; zeros once it runs out.
+    std::vector<float> input;
+    // Deliver a null input pointer to the recording callback.
+    bool nullInput = false;
+    // Callback buffers run on each Pa_Sleep while the stream is active.
+    int buffersPerSleep = 1;
+    // The stream goes inactive after this many callbacks, as a lost device does.
+    std::optional<int> streamDiesAfterBuffers;
+    // The code a stream that died reports through its callback's flags.
+    PaStreamCallbackFlags statusFlags = 0;
+};
+
+void reset();
+Script &script();
+
+// The `occurrence`-th call (1-based) of `function` returns `code` instead.
+void failCall(const std::string &function, PaError code, int occurrence = 1);
+
+const OpenedStream &lastStream();
+// Every float that output callbacks wrote, in order.
+const std::vector<float> &played();
+int callbackCalls();
+// Open brackets: successful Pa_Initialize calls minus Pa_Terminate calls.
+int openBrackets();
+bool streamOpen();
+
+} // namespace fakepa
+
+#endif

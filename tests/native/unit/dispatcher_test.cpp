@@ -1,0 +1,169 @@
+// The numbered dispatcher and the Scilab 6 registration entry on the emulated host.
+#include "dispatch.hpp"
+#include "doubles_fixture.hpp"
+#include "sonogate.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::vector<std::string> ran;
+
+int recordingRoutine(char *fname, CommandFunction)
+{
+    ran.emplace_back(fname);
+    return 0;
+}
+
+int noCommand(char *, int) { return 0; }
+
+class Dispatcher : public DoublesTest {
+protected:
+    void SetUp() override
+    {
+        DoublesTest::SetUp();
+        ran.clear();
+    }
+    void TearDown() override
+    {
+        // The context record lives as long as the process; release it here so
+        // that the heap of each test balances.
+        if (pvApiCtx != nullptr) {
+            MyHeapFree(pvApiCtx, "test", __LINE__);
+            pvApiCtx = nullptr;
+        }
+        DoublesTest::TearDown();
+    }
+};
+
+TEST_F(Dispatcher, RunsTheNumberedEntryWithItsNameAndFunction)
+{
+    const std::array<CommandEntry, 2> table = {{{recordingRoutine, noCommand, "first"},
+                                                {recordingRoutine, noCommand, "second"}}};
+    sono::dispatchCommand(table.data(), 2, 2);
+    EXPECT_EQ(ran, std::vector<std::string>{"second"});
+    ASSERT_NE(pvApiCtx, nullptr);
+    EXPECT_STREQ(pvApiCtx->pstName, "second");
+}
+
+TEST_F(Dispatcher, ClampsANegativeInputCountToZero)
+{
+    emuhost::host().inputCount = -3;
+    com_.fin = 6;
+    EXPECT_EQ(sonogate_(), 0);
+    EXPECT_EQ(emuhost::host().inputCount, 0);
+    EXPECT_EQ(emuhost::host().errors.size(), 0u) << "pa_getversion ran with 0 inputs";
+    ASSERT_NE(emuhost::output(1), nullptr);
+}
+
+TEST_F(Dispatcher, CreatesTheContextOnceAndRenamesItAtEveryDispatch)
+{
+    com_.fin = 6;
+    sonogate_();
+    StrCtx *first = pvApiCtx;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->pstName, "pa_getversion");
+    com_.fin = 3;
+    sonogate_();
+    EXPECT_EQ(pvApiCtx, first);
+    EXPECT_STREQ(pvApiCtx->pstName, "pa_defaultinputdeviceid");
+    EXPECT_EQ(testlog::countOf("MyHeapAlloc sonogate"), 1);
+}
+
+TEST_F(Dispatcher, ReusesAContextTheHostAlreadyHas)
+{
+    StrCtx hostContext{nullptr};
+    pvApiCtx = &hostContext;
+    com_.fin = 6;
+    sonogate_();
+    EXPECT_EQ(pvApiCtx, &hostContext);
+    EXPECT_STREQ(hostContext.pstName, "pa_getversion");
+    EXPECT_EQ(testlog::countOf("MyHeapAlloc sonogate"), 0);
+    pvApiCtx = nullptr;
+}
+
+TEST_F(Dispatcher, NullRoutineDoesNothing)
+{
+    const std::array<CommandEntry, 1> table = {{{nullptr, noCommand, "unbuilt"}}};
+    EXPECT_EQ(sono::dispatchCommand(table.data(), 1, 1), 0);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(pvApiCtx, nullptr);
+}
+
+TEST_F(Dispatcher, NumbersOutsideTheTableRunNothing)
+{
+    for (int number : {0, 9, -1, 1000}) {
+        com_.fin = number;
+        EXPECT_EQ(sonogate_(), 0);
+    }
+    EXPECT_EQ(testlog::eventsStartingWith("sci_gateway_without_putlhsvar").size(), 0u);
+    EXPECT_EQ(pvApiCtx, nullptr);
+}
+
+TEST_F(Dispatcher, RefusedContextRecordIsReportedAndRunsNothing)
+{
+    emuhost::heap().refuseNth = 1;
+    com_.fin = 6;
+    EXPECT_EQ(sonogate_(), 0);
+    EXPECT_EQ(pvApiCtx, nullptr);
+    ASSERT_EQ(emuhost::host().errors.size(), 1u);
+    EXPECT_EQ(emuhost::host().errors[0], "pa_getversion: Memory allocation error.\n");
+    EXPECT_EQ(testlog::countOf("Pa_GetVersion"), 0);
+}
+
+TEST_F(Dispatcher, TableHoldsTheEightCommandsInOrder)
+{
+    const char *names[] = {"pa_deviceinfo", "pa_playwav", "pa_defaultinputdeviceid",
+                           "pa_defaultoutputdeviceid", "pa_getversiontext", "pa_getversion",
+                           "pa_recordwav", "pa_getdevicecount"};
+    for (int i = 0; i < SONOGATE_COMMAND_COUNT; ++i) {
+        EXPECT_STREQ(commandTable[i].name, names[i]);
+    }
+}
+
+// --- Scilab 6 registration ----------------------------------------------------
+
+class ScilabSixEntry : public DoublesTest {};
+
+TEST_F(ScilabSixEntry, RegistersEachKnownNameAndIgnoresOthers)
+{
+    sonogate(const_cast<wchar_t *>(L"pa_getversion"));
+    sonogate(const_cast<wchar_t *>(L"pa_getdevicecount"));
+    sonogate(const_cast<wchar_t *>(L"not_ours"));
+    EXPECT_EQ(emuhost::host().registered.size(), 2u);
+    EXPECT_EQ(emuhost::host().registered.count("pa_getversion"), 1u);
+}
+
+TEST_F(ScilabSixEntry, RunsWithScilabsContextWithoutWritingIntoIt)
+{
+    sonogate(const_cast<wchar_t *>(L"pa_getversion"));
+    std::array<unsigned char, 64> scilabContext;
+    scilabContext.fill(0xA5);
+    const auto untouched = scilabContext;
+    char name[] = "pa_getversion";
+    emuhost::host().registered["pa_getversion"](name, scilabContext.data());
+    ASSERT_FALSE(emuhost::host().contextsSeen.empty());
+    EXPECT_EQ(emuhost::host().contextsSeen[0], scilabContext.data());
+    EXPECT_EQ(scilabContext, untouched);
+    EXPECT_EQ(pvApiCtx, nullptr) << "the context outlives the call";
+    EXPECT_EQ(testlog::countOf("MyHeapAlloc sonogate"), 0);
+    ASSERT_NE(emuhost::output(1), nullptr);
+    EXPECT_EQ(emuhost::output(1)->real[0], 1246720.0);
+}
+
+TEST_F(ScilabSixEntry, AStatementCallCountsAsOneOutput)
+{
+    sonogate(const_cast<wchar_t *>(L"pa_getdevicecount"));
+    emuhost::host().outputCount = 0;
+    char name[] = "pa_getdevicecount";
+    int context = 0;
+    emuhost::host().registered["pa_getdevicecount"](name, &context);
+    EXPECT_EQ(emuhost::host().outputCount, 1);
+    EXPECT_TRUE(emuhost::host().errors.empty());
+    ASSERT_NE(emuhost::output(1), nullptr);
+    EXPECT_EQ(emuhost::output(1)->real[0], 0.0);
+}
+
+} // namespace
