@@ -1,0 +1,42 @@
+#include "scalar_argument.hpp"
+
+#include "sono_int32.hpp"
+
+namespace sono {
+
+void raiseUnreadable(const char *fname, int position, SciErr &status)
+{
+    Scierror(999, _("%s: Can not read input argument #%d.\n"), fname, position);
+    printError(&status, 0);
+}
+
+bool readScalarArgument(const char *fname, int position, const char *wrongTypeMessage, int *value)
+{
+    int *address = nullptr;
+    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
+    if (status.iErr != 0) {
+        raiseUnreadable(fname, position, status);
+        return false;
+    }
+    if (isDoubleType(pvApiCtx, address) == 0) {
+        Scierror(999, wrongTypeMessage, fname, position);
+        return false;
+    }
+    if (isScalar(pvApiCtx, address) == 0) {
+        Scierror(999, _("%s: Wrong size for input argument #%d.\n"), fname, position);
+        return false;
+    }
+    if (isVarComplex(pvApiCtx, address) != 0) {
+        Scierror(999, _("%s: Wrong type for input argument #%d: Real scalar expected.\n"), fname, position);
+        return false;
+    }
+    double number = 0.0;
+    if (getScalarDouble(pvApiCtx, address, &number) != 0) {
+        Scierror(999, _("%s: No more memory.\n"), fname);
+        return false;
+    }
+    *value = truncateToInt32(number);
+    return true;
+}
+
+} // namespace sono

@@ -1,0 +1,23 @@
+// Reading the commands' scalar arguments, and the message for an argument
+// the host cannot reach.
+#ifndef SONO_SCALAR_ARGUMENT_HPP
+#define SONO_SCALAR_ARGUMENT_HPP
+
+#include "host_api.hpp"
+
+namespace sono {
+
+// Raises "Can not read input argument #position", then prints the host's
+// status record.
+void raiseUnreadable(const char *fname, int position, SciErr &status);
+
+// Reads input `position` as a real scalar double and truncates it toward
+// zero to a 32-bit integer (NaN, infinities and out-of-range values give
+// INT32_MIN). The checks run in order: readable, of double type (else the
+// translated `wrongTypeMessage`), 1 x 1, real, and readable as a double. The
+// first that fails raises its message and gives false.
+bool readScalarArgument(const char *fname, int position, const char *wrongTypeMessage, int *value);
+
+} // namespace sono
+
+#endif
