@@ -58,13 +58,15 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
     int rate = 0;
     if (inputs <= 1) {
         rate = getDefaultOutputSampleRate();
-    } else if (!sono::readScalarArgument(fname, 2, _("%s: Wrong type for input argument #%d: A matrix expected.\n"), &rate)) {
+    } else if (!sono::readScalarArgument(
+                   fname, 2, _("%s: Wrong type for input argument #%d: A matrix expected.\n"), &rate)) {
         return 0;
     }
     int device = 0;
     if (inputs <= 2) {
         device = getDefaultOutputDeviceID();
-    } else if (!sono::readScalarArgument(fname, 3, _("%s: Wrong type for input argument #%d: A matrix expected.\n"), &device)) {
+    } else if (!sono::readScalarArgument(
+                   fname, 3, _("%s: Wrong type for input argument #%d: A matrix expected.\n"), &device)) {
         return 0;
     }
 
