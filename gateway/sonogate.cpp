@@ -27,7 +27,7 @@ StrCtx *contextRecord()
 
 const CommandEntry commandTable[SONOGATE_COMMAND_COUNT] = {
     {nullptr, nullptr, "pa_deviceinfo"},
-    {nullptr, nullptr, "pa_playwav"},
+    {sci_gateway_without_putlhsvar, sci_pa_playwav, "pa_playwav"},
     {sci_gateway_without_putlhsvar, sci_pa_defaultinputdeviceid, "pa_defaultinputdeviceid"},
     {sci_gateway_without_putlhsvar, sci_pa_defaultoutputdeviceid, "pa_defaultoutputdeviceid"},
     {sci_gateway_without_putlhsvar, sci_pa_getversiontext, "pa_getversiontext"},

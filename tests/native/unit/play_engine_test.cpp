@@ -1,0 +1,209 @@
+// The playback engine over the fake PortAudio: call order, stream
+// parameters, the bracket on every path, and which code comes back.
+#include "doubles_fixture.hpp"
+#include "sonocore.h"
+
+#include <climits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The PortAudio calls in order, with each run of polling calls
+// (Pa_IsStreamActive, Pa_Sleep(50), ...) shown once as "poll".
+Calls portAudioCalls()
+{
+    Calls calls;
+    for (const std::string &event : testlog::eventsStartingWith("Pa_")) {
+        const bool polling = event == "Pa_IsStreamActive" || event.rfind("Pa_Sleep", 0) == 0;
+        const std::string shown = polling ? "poll" : event;
+        if (calls.empty() || calls.back() != shown || !polling) {
+            calls.push_back(shown);
+        }
+    }
+    return calls;
+}
+
+class PlayEngine : public DoublesTest {
+protected:
+    void SetUp() override
+    {
+        DoublesTest::SetUp();
+        fakepa::Device speaker = device("speaker");
+        speaker.defaultLowOutputLatency = 0.0123;
+        speaker.defaultHighOutputLatency = 0.456;
+        fakepa::script().devices = {device("other"), speaker};
+        fakepa::script().defaultOutput = 1;
+        planar.resize(2000);
+        for (std::size_t i = 0; i < planar.size(); ++i) {
+            planar[i] = static_cast<float>(i + 1);
+        }
+    }
+    int play(int device = 1, int rate = 44100)
+    {
+        return pa_playwav(planar.data(), static_cast<int>(planar.size()), 2, device, rate);
+    }
+    std::vector<float> planar; // 1000 frames, 2 channels
+};
+
+TEST_F(PlayEngine, RunsTheStreamToItsEndInPortAudiosOrder)
+{
+    EXPECT_EQ(play(), paNoError);
+    const Calls expected{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                         "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
+    EXPECT_EQ(portAudioCalls(), expected);
+    // Polling asks first, then sleeps 50 ms between two questions; the fake
+    // runs one buffer per sleep, so 1000 frames take four sleeps.
+    Calls polling;
+    for (const std::string &e : testlog::eventsStartingWith("Pa_")) {
+        if (e == "Pa_IsStreamActive" || e.rfind("Pa_Sleep", 0) == 0) {
+            polling.push_back(e);
+        }
+    }
+    Calls alternating;
+    for (int i = 0; i < 4; ++i) {
+        alternating.push_back("Pa_IsStreamActive");
+        alternating.push_back("Pa_Sleep(50)");
+    }
+    alternating.push_back("Pa_IsStreamActive");
+    EXPECT_EQ(polling, alternating);
+    EXPECT_EQ(fakepa::callbackCalls(), 4);
+    EXPECT_FALSE(fakepa::streamOpen());
+
+    std::vector<float> expectedPlayed(256 * 4 * 2, 0.0f);
+    for (std::size_t f = 0; f < 1000; ++f) {
+        expectedPlayed[2 * f] = planar[f];
+        expectedPlayed[2 * f + 1] = planar[1000 + f];
+    }
+    EXPECT_EQ(fakepa::played(), expectedPlayed);
+}
+
+TEST_F(PlayEngine, OpensAnOutputOnlyFloatStreamAtTheDevicesLowLatency)
+{
+    ASSERT_EQ(play(1, 22050), paNoError);
+    const fakepa::OpenedStream &s = fakepa::lastStream();
+    EXPECT_FALSE(s.hasInput);
+    ASSERT_TRUE(s.hasOutput);
+    EXPECT_EQ(s.output.device, 1);
+    EXPECT_EQ(s.output.channelCount, 2);
+    EXPECT_EQ(s.output.sampleFormat, paFloat32);
+    EXPECT_EQ(s.output.suggestedLatency, 0.0123);
+    EXPECT_EQ(s.output.hostApiSpecificStreamInfo, nullptr);
+    EXPECT_EQ(s.sampleRate, 22050.0);
+    EXPECT_EQ(s.framesPerBuffer, 256u);
+    EXPECT_EQ(s.flags, paNoFlag);
+    EXPECT_EQ(s.callback, &paPlayCallback);
+    EXPECT_NE(s.userData, nullptr);
+}
+
+TEST_F(PlayEngine, RatesReachPortAudioAsTheEqualDouble)
+{
+    for (int rate : {8000, 0, -1, INT_MIN, INT_MAX}) {
+        fakepa::reset();
+        SetUp();
+        play(1, rate);
+        EXPECT_EQ(fakepa::lastStream().sampleRate, static_cast<double>(rate));
+    }
+}
+
+TEST_F(PlayEngine, NullSamplesAreRefusedWithoutTouchingPortAudio)
+{
+    EXPECT_EQ(pa_playwav(nullptr, 2000, 2, 1, 44100), paBadBufferPtr);
+    EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
+}
+
+// A device PortAudio has no record of has no latency to read: the bracket
+// ends without a stream.
+TEST_F(PlayEngine, ADeviceWithoutARecordIsAnInvalidDevice)
+{
+    fakepa::script().devices.push_back(std::nullopt); // index 2: listed, no record
+    for (int device : {paNoDevice, 2, 99, INT_MIN}) {
+        testlog::clear();
+        EXPECT_EQ(play(device), paInvalidDevice) << device;
+        const Calls expected{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_Terminate"};
+        EXPECT_EQ(portAudioCalls(), expected) << device;
+    }
+    EXPECT_EQ(fakepa::callbackCalls(), 0);
+}
+
+struct Failure {
+    const char *function;
+    PaError code;
+    int occurrence;
+};
+
+struct FailureCase {
+    const char *name;
+    std::vector<Failure> failures;
+    PaError result;
+    Calls calls;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
+
+class PlayEngineFailures : public PlayEngine, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PlayEngineFailures, EndTheBracketOnceAndReturnTheFirstFailure)
+{
+    for (const Failure &f : GetParam().failures) {
+        fakepa::failCall(f.function, f.code, f.occurrence);
+    }
+    EXPECT_EQ(play(), GetParam().result);
+    EXPECT_EQ(portAudioCalls(), GetParam().calls);
+    const bool opened = GetParam().calls.front() == "Pa_Initialize" && GetParam().calls.size() > 1;
+    EXPECT_EQ(testlog::countOf("Pa_Terminate"), opened ? 1 : 0);
+}
+
+const Calls kWhole{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                   "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayEngineFailures,
+    ::testing::Values(
+        FailureCase{"initialize", {{"Pa_Initialize", paUnanticipatedHostError, 1}},
+                    paUnanticipatedHostError, {"Pa_Initialize"}},
+        FailureCase{"open", {{"Pa_OpenStream", paInvalidSampleRate, 1}}, paInvalidSampleRate,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_Terminate"}},
+        FailureCase{"start", {{"Pa_StartStream", paDeviceUnavailable, 1}}, paDeviceUnavailable,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream",
+                     "Pa_Terminate"}},
+        // A failed stop leaves the stream for Pa_Terminate: no close.
+        FailureCase{"stop", {{"Pa_StopStream", paInternalError, 1}}, paInternalError,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                     "Pa_StopStream", "Pa_Terminate"}},
+        FailureCase{"close", {{"Pa_CloseStream", paBadStreamPtr, 1}}, paBadStreamPtr, kWhole},
+        // A negative activity answer only ends the wait.
+        FailureCase{"activeFirst", {{"Pa_IsStreamActive", paBadStreamPtr, 1}}, paNoError, kWhole},
+        FailureCase{"activeLater", {{"Pa_IsStreamActive", paInternalError, 3}}, paNoError, kWhole},
+        FailureCase{"terminate", {{"Pa_Terminate", paInternalError, 1}}, paNoError, kWhole},
+        FailureCase{"activeThenClose",
+                    {{"Pa_IsStreamActive", paInternalError, 2}, {"Pa_CloseStream", paDeviceUnavailable, 1}},
+                    paDeviceUnavailable, kWhole},
+        FailureCase{"stopThenTerminate",
+                    {{"Pa_StopStream", paTimedOut, 1}, {"Pa_Terminate", paInternalError, 1}}, paTimedOut,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                     "Pa_StopStream", "Pa_Terminate"}}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(PlayEngine, ARefusedChannelCountNeverRunsTheCallback)
+{
+    EXPECT_EQ(pa_playwav(planar.data(), 2000, 0, 1, 44100), paInvalidChannelCount);
+    EXPECT_EQ(fakepa::callbackCalls(), 0);
+    EXPECT_EQ(testlog::countOf("Pa_Terminate"), 1);
+}
+
+TEST_F(PlayEngine, AStreamThatDiesEndsTheWaitAndIsStoppedAndClosed)
+{
+    fakepa::script().streamDiesAfterBuffers = 2;
+    EXPECT_EQ(play(), paNoError);
+    EXPECT_EQ(fakepa::callbackCalls(), 2);
+    EXPECT_EQ(portAudioCalls(), kWhole);
+}
+
+} // namespace

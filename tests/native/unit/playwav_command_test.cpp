@@ -1,0 +1,314 @@
+// The pa_playwav command on the emulated host over the fake PortAudio.
+#include "doubles_fixture.hpp"
+#include "sonocore.h"
+#include "sonogate.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emuhost::Value;
+using Strings = std::vector<std::string>;
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Columns (a b c) and (d e f): two channels of three frames.
+Value stereo() { return Value::matrix(3, 2, {0.5, -2.0, 1.5, 0.1, 0.2, 0.3}); }
+
+class PlayCommand : public DoublesTest {
+protected:
+    void SetUp() override
+    {
+        DoublesTest::SetUp();
+        fakepa::script().devices = {device("first", 48000.0), device("second", 22050.7)};
+        fakepa::script().defaultOutput = 1;
+    }
+    static int run(std::vector<Value> inputs)
+    {
+        emuhost::host().inputs = std::move(inputs);
+        emuhost::host().inputCount = static_cast<int>(emuhost::host().inputs.size());
+        char name[] = "pa_playwav";
+        return sci_pa_playwav(name, 10);
+    }
+    static Strings heapAndErrors()
+    {
+        Strings out;
+        for (const std::string &e : testlog::events()) {
+            if (e.rfind("MyHeap", 0) == 0 || e == "Scierror") {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PlayCommand, PlaysTheMatrixColumnsAsChannelsAndReturnsNoValue)
+{
+    EXPECT_EQ(run({stereo(), Value::scalar(8000), Value::scalar(1.9)}), 0);
+    const fakepa::OpenedStream &s = fakepa::lastStream();
+    EXPECT_EQ(s.output.device, 1);
+    EXPECT_EQ(s.output.channelCount, 2);
+    EXPECT_EQ(s.sampleRate, 8000.0);
+    std::vector<float> expected{0.5f, 0.1f, -2.0f, 0.2f, 1.5f, 0.3f};
+    expected.resize(256 * 2, 0.0f);
+    EXPECT_EQ(fakepa::played(), expected);
+    EXPECT_TRUE(emuhost::host().errors.empty());
+    EXPECT_EQ(emuhost::host().assigned, (std::map<int, int>{{1, 0}}));
+    EXPECT_TRUE(emuhost::host().created.empty());
+    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
+    const Strings heap{"MyHeapAlloc convertSAMPLE", "MyHeapFree sci_pa_playwav"};
+    EXPECT_EQ(heapAndErrors(), heap);
+}
+
+TEST_F(PlayCommand, RowAndColumnVectors)
+{
+    run({Value::matrix(1, 3, {1, 2, 3}), Value::scalar(8000), Value::scalar(0)});
+    EXPECT_EQ(fakepa::lastStream().output.channelCount, 3);
+    EXPECT_EQ(std::vector<float>(fakepa::played().begin(), fakepa::played().begin() + 3),
+              (std::vector<float>{1, 2, 3}));
+    fakepa::reset();
+    SetUp();
+    run({Value::matrix(3, 1, {1, 2, 3}), Value::scalar(8000), Value::scalar(0)});
+    EXPECT_EQ(fakepa::lastStream().output.channelCount, 1);
+    EXPECT_EQ(std::vector<float>(fakepa::played().begin(), fakepa::played().begin() + 3),
+              (std::vector<float>{1, 2, 3}));
+}
+
+// Each default runs its own bracket, only when its argument is absent, and
+// at that argument's place in the order of reading.
+TEST_F(PlayCommand, DefaultsAreAskedOnlyWhenAbsentAndInOrder)
+{
+    struct Case {
+        int arguments;
+        Strings order; // argument reads and default brackets, in order
+        double rate;
+        int device;
+    };
+    const Case cases[] = {
+        {1, {"arg 1", "default rate", "default device", "engine"}, 22050.0, 1},
+        {2, {"arg 1", "arg 2", "default device", "engine"}, 16000.0, 1},
+        {3, {"arg 1", "arg 2", "arg 3", "engine"}, 16000.0, 0},
+    };
+    for (const Case &c : cases) {
+        fakepa::reset();
+        SetUp();
+        std::vector<Value> inputs{stereo(), Value::scalar(16000), Value::scalar(0)};
+        inputs.resize(static_cast<std::size_t>(c.arguments));
+        EXPECT_EQ(run(inputs), 0);
+        // Name each bracket by what it asks PortAudio after Pa_Initialize.
+        Strings order;
+        const Strings &events = testlog::events();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const std::string &e = events[i];
+            if (e.rfind("getVarAddressFromPosition ", 0) == 0) {
+                order.push_back("arg " + e.substr(e.size() - 1));
+            } else if (e == "Pa_Initialize" && i + 2 < events.size()) {
+                const std::string &next = events[i + 1];
+                order.push_back(next == "Pa_GetDefaultOutputDevice" && events[i + 2] == "Pa_GetDeviceInfo"
+                                    ? "default rate"
+                                : next == "Pa_GetDefaultOutputDevice" ? "default device"
+                                                                      : "engine");
+            }
+        }
+        EXPECT_EQ(order, c.order) << c.arguments;
+        EXPECT_EQ(fakepa::lastStream().sampleRate, c.rate) << c.arguments;
+        EXPECT_EQ(fakepa::lastStream().output.device, c.device) << c.arguments;
+        EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
+    }
+}
+
+// Truncation toward zero; anything without a 32-bit truncation becomes
+// INT_MIN, which PortAudio then judges.
+TEST_F(PlayCommand, RatesAreTruncatedTowardZero)
+{
+    const std::pair<double, double> cases[] = {
+        {44100.9, 44100.0}, {8000.0, 8000.0}, {-1.9, -1.0},       {kNan, INT_MIN},
+        {kInf, INT_MIN},    {-kInf, INT_MIN}, {3e9, INT_MIN},    {2147483647.5, 2147483647.0},
+    };
+    for (const auto &[given, reached] : cases) {
+        fakepa::reset();
+        SetUp();
+        run({stereo(), Value::scalar(given), Value::scalar(0)});
+        EXPECT_EQ(fakepa::lastStream().sampleRate, reached) << given;
+    }
+}
+
+TEST_F(PlayCommand, ADeviceWithoutATruncationIsAnInvalidDevice)
+{
+    for (double device : {kNan, kInf, -kInf, 1e10, 99.0}) {
+        emuhost::reset();
+        run({stereo(), Value::scalar(8000), Value::scalar(device)});
+        EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Invalid device\".\n"}) << device;
+        EXPECT_EQ(emuhost::heap().live, 0);
+    }
+}
+
+TEST_F(PlayCommand, NoDefaultDeviceIsAnInvalidDevice)
+{
+    fakepa::script().defaultOutput = paNoDevice;
+    run({stereo()});
+    EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Invalid device\".\n"});
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);
+}
+
+struct MessageCase {
+    const char *name;
+    std::function<std::vector<Value>()> inputs;
+    std::function<void()> inject;
+    std::string message;
+    std::string printed; // printError's lines after the message
+    bool reachesPortAudio;
+};
+
+void PrintTo(const MessageCase &c, std::ostream *os) { *os << c.name; }
+
+
+Value complexScalar() { return Value::complexScalar(1, 2); }
+Value emptyMatrix() { return Value::matrix(0, 0, {}); }
+
+class PlayCommandMessages : public PlayCommand, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(PlayCommandMessages, RaiseExactlyOneMessageAndLeaveNothingAllocated)
+{
+    const MessageCase &c = GetParam();
+    if (c.inject) {
+        c.inject();
+    }
+    EXPECT_EQ(run(c.inputs()), 0);
+    EXPECT_EQ(emuhost::host().errors, Strings{c.message});
+    EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{999});
+    EXPECT_EQ(emuhost::host().printed, c.printed);
+    if (!c.printed.empty()) {
+        const Strings &events = testlog::events();
+        const auto message = std::find(events.begin(), events.end(), "Scierror");
+        ASSERT_NE(message, events.end());
+        EXPECT_NE(std::find(message, events.end(), "printError"), events.end());
+    }
+    EXPECT_TRUE(emuhost::host().assigned.empty());
+    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 0);
+    EXPECT_EQ(testlog::countOf("Pa_Initialize") > 0, c.reachesPortAudio);
+}
+
+const char kUnreachable[] = "emulated host: cannot reach the variable\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayCommandMessages,
+    ::testing::Values(
+        MessageCase{"unreadable1", [] { return std::vector<Value>{stereo()}; },
+                    [] { emuhost::host().failVarAddressAt = 1; },
+                    "pa_playwav: Can not read input argument #1.\n", kUnreachable, false},
+        MessageCase{"matrixUnreadable", [] { return std::vector<Value>{stereo()}; },
+                    [] { emuhost::host().failGetMatrixOfDouble = true; },
+                    "pa_playwav: Can not read input argument #1.\n", "emulated host: cannot read the matrix\n",
+                    false},
+        MessageCase{"unreadable2",
+                    [] { return std::vector<Value>{stereo(), Value::scalar(8000)}; },
+                    [] { emuhost::host().failVarAddressAt = 2; },
+                    "pa_playwav: Can not read input argument #2.\n", kUnreachable, false},
+        MessageCase{"unreadable3",
+                    [] { return std::vector<Value>{stereo(), Value::scalar(8000), Value::scalar(0)}; },
+                    [] { emuhost::host().failVarAddressAt = 3; },
+                    "pa_playwav: Can not read input argument #3.\n", kUnreachable, false},
+        MessageCase{"text1", [] { return std::vector<Value>{Value::text("y")}; }, nullptr,
+                    "pa_playwav: Wrong type for input argument #1: A matrix expected.\n", "", false},
+        MessageCase{"int8First", [] { return std::vector<Value>{Value::int8Matrix(2, 2)}; }, nullptr,
+                    "pa_playwav: Wrong type for input argument #1: A matrix expected.\n", "", false},
+        MessageCase{"text2", [] { return std::vector<Value>{stereo(), Value::text("8000")}; },
+                    nullptr, "pa_playwav: Wrong type for input argument #2: A matrix expected.\n", "", false},
+        MessageCase{"rowOfRates",
+                    [] { return std::vector<Value>{stereo(), Value::matrix(1, 2, {8000, 16000})}; },
+                    nullptr, "pa_playwav: Wrong size for input argument #2.\n", "", false},
+        MessageCase{"complex3",
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(8000), complexScalar()};
+                    },
+                    nullptr, "pa_playwav: Wrong type for input argument #3: Real scalar expected.\n", "", false},
+        MessageCase{"bad2And3",
+                    [] {
+                        return std::vector<Value>{stereo(), Value::text("x"), complexScalar()};
+                    },
+                    nullptr, "pa_playwav: Wrong type for input argument #2: A matrix expected.\n", "", false},
+        MessageCase{"scalarRefused",
+                    [] { return std::vector<Value>{stereo(), Value::scalar(8000)}; },
+                    [] { emuhost::host().failGetScalarDouble = true; }, "pa_playwav: No more memory.\n", "",
+                    false},
+        MessageCase{"emptyMatrix", [] { return std::vector<Value>{emptyMatrix(), Value::scalar(8000)}; }, nullptr,
+                    "pa_playwav: error: \"Bad buffer pointer\".\n", "", true},
+        MessageCase{"bufferRefused", [] { return std::vector<Value>{stereo()}; },
+                    [] { emuhost::heap().refuseSource = "convertSAMPLE"; },
+                    "pa_playwav: error: \"Bad buffer pointer\".\n", "", true},
+        MessageCase{"rateRefused",
+                    [] { return std::vector<Value>{stereo(), Value::scalar(44100)}; },
+                    [] { fakepa::failCall("Pa_OpenStream", paInvalidSampleRate); },
+                    "pa_playwav: error: \"Invalid sample rate\".\n", "", true},
+        MessageCase{"noErrorText", [] { return std::vector<Value>{stereo()}; },
+                    [] {
+                        fakepa::failCall("Pa_OpenStream", paInvalidSampleRate);
+                        emuhost::heap().refuseSource = "strdup_windows";
+                    },
+                    "pa_playwav: unknown error.\n", "", true}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+// The float buffer goes before the message is raised, the error text right
+// after it.
+TEST_F(PlayCommand, ReleasesTheBufferBeforeTheMessageAndTheTextAfterIt)
+{
+    fakepa::failCall("Pa_StartStream", paDeviceUnavailable);
+    run({stereo(), Value::scalar(8000), Value::scalar(0)});
+    const Strings expected{"MyHeapAlloc convertSAMPLE", "MyHeapFree sci_pa_playwav", "MyHeapAlloc strdup_windows",
+                           "Scierror", "MyHeapFree sci_pa_playwav"};
+    EXPECT_EQ(heapAndErrors(), expected);
+    EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Device unavailable\".\n"});
+}
+
+TEST_F(PlayCommand, WrongCountsAreTheHostsOwnAndReadNothing)
+{
+    struct Case {
+        int inputs;
+        int outputs;
+        int number;
+    };
+    for (const Case &c : {Case{0, 1, 77}, Case{4, 1, 77}, Case{1, 2, 78}}) {
+        emuhost::reset();
+        fakepa::reset();
+        SetUp();
+        std::vector<Value> inputs(static_cast<std::size_t>(c.inputs), Value::scalar(1));
+        emuhost::host().outputCount = c.outputs;
+        EXPECT_EQ(run(inputs), 0);
+        EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{c.number});
+        EXPECT_EQ(testlog::countOf("Scierror"), 0);
+        EXPECT_TRUE(testlog::eventsStartingWith("getVarAddressFromPosition").empty());
+        EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
+    }
+}
+
+TEST_F(PlayCommand, NoOutputIsAccepted)
+{
+    emuhost::host().outputCount = 0;
+    run({stereo(), Value::scalar(8000), Value::scalar(0)});
+    EXPECT_TRUE(emuhost::host().errors.empty());
+    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
+}
+
+// 65537 x 65537 does not fit a 32-bit count (as a wrapped int product it
+// would read 131073 elements of a one-element matrix): the conversion is
+// given 0, and the user sees the bad-buffer error.
+TEST_F(PlayCommand, ASampleCountBeyondIntIsABadBuffer)
+{
+    Value huge = Value::matrix(65537, 65537, {1.0});
+    run({huge, Value::scalar(8000), Value::scalar(0)});
+    EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Bad buffer pointer\".\n"});
+    EXPECT_EQ(testlog::countOf("MyHeapAlloc convertSAMPLE"), 0);
+    EXPECT_EQ(testlog::countOf("Pa_Initialize"), 0);
+}
+
+} // namespace
