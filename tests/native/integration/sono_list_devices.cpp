@@ -2,6 +2,7 @@
 // Scilab can compare pa_deviceinfo's columns with PortAudio read directly in
 // the same environment. Output, one line per item:
 //   count N
+//   defaults INPUT OUTPUT
 //   device I|maxIn|maxOut|lowIn|lowOut|highIn|highOut|rate|name
 // Doubles are printed with %.17g, which names every double exactly; the name
 // comes last, unchanged. A device without a record prints "device I|none".
@@ -17,6 +18,7 @@ int main()
     }
     const PaDeviceIndex count = Pa_GetDeviceCount();
     std::printf("count %d\n", count);
+    std::printf("defaults %d %d\n", Pa_GetDefaultInputDevice(), Pa_GetDefaultOutputDevice());
     for (PaDeviceIndex i = 0; i < count; ++i) {
         const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
         if (info == nullptr) {
