@@ -26,7 +26,7 @@ StrCtx *contextRecord()
 } // namespace
 
 const CommandEntry commandTable[SONOGATE_COMMAND_COUNT] = {
-    {nullptr, nullptr, "pa_deviceinfo"},
+    {sci_gateway_without_putlhsvar, sci_pa_deviceinfo, "pa_deviceinfo"},
     {sci_gateway_without_putlhsvar, sci_pa_playwav, "pa_playwav"},
     {sci_gateway_without_putlhsvar, sci_pa_defaultinputdeviceid, "pa_defaultinputdeviceid"},
     {sci_gateway_without_putlhsvar, sci_pa_defaultoutputdeviceid, "pa_defaultoutputdeviceid"},

@@ -15,6 +15,8 @@ if [ ${#tests[@]} -eq 0 ]; then
     tests=("$root"/tests/unit_tests/*.tst)
 fi
 export JACK_NO_START_SERVER=1
+# The build's programs, beside its libraries (tests run some of them).
+export SONO_TEST_BIN=${SONO_TEST_BIN:-$(dirname "$libdir")/bin}
 passed=0
 failed=0
 for test in "${tests[@]}"; do
