@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -113,6 +114,8 @@ struct EmptyCall {
     unsigned long frameCount;
     int result;
 };
+// Names the case in gtest output.
+void PrintTo(const EmptyCall &c, std::ostream *os) { *os << c.name; }
 
 // Bound 10 frames, one channel. Neither a null input nor a call without
 // frames stores anything or moves frameIndex.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct Defaults {
     int channels;
     int device;
 };
+// Names the case in gtest output.
+void PrintTo(const Defaults &c, std::ostream *os) { *os << c.name; }
 
 const std::vector<std::string> kRateBracket = {"Pa_GetDefaultInputDevice", "Pa_GetDeviceInfo"};
 const std::vector<std::string> kDeviceBracket = {"Pa_GetDefaultInputDevice"};
@@ -156,6 +159,8 @@ struct BadInput {
     Value value;
     const char *message;
 };
+// Names the case in gtest output.
+void PrintTo(const BadInput &c, std::ostream *os) { *os << c.name << " at #" << c.position; }
 
 // Each reading failure at each of the four positions (all others valid).
 std::vector<BadInput> badInputs()
@@ -255,6 +260,8 @@ struct EngineFailure {
     void (*arrange)();
     const char *message;
 };
+// Names the case in gtest output.
+void PrintTo(const EngineFailure &c, std::ostream *os) { *os << c.name; }
 
 void noArrangement() {}
 void noErrorText() { emuhost::heap().refuseSource = "strdup_windows"; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ struct Ending {
     bool terminated;      // Pa_Terminate called
     bool result;          // a block of doubles came back
 };
+// Names the case in gtest output.
+void PrintTo(const Ending &c, std::ostream *os) { *os << c.name; }
 
 void nothing() {}
 void failInitialize() { fakepa::failCall("Pa_Initialize", paDeviceUnavailable); }
@@ -225,6 +228,8 @@ struct Size {
     int code;
     bool bufferAllocated;
 };
+// Names the case in gtest output.
+void PrintTo(const Size &c, std::ostream *os) { *os << c.name; }
 
 const Size kSizes[] = {
     // Products beyond the 32-bit range: refused before any allocation.
