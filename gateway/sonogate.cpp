@@ -32,7 +32,7 @@ const CommandEntry commandTable[SONOGATE_COMMAND_COUNT] = {
     {sci_gateway_without_putlhsvar, sci_pa_defaultoutputdeviceid, "pa_defaultoutputdeviceid"},
     {sci_gateway_without_putlhsvar, sci_pa_getversiontext, "pa_getversiontext"},
     {sci_gateway_without_putlhsvar, sci_pa_getversion, "pa_getversion"},
-    {nullptr, nullptr, "pa_recordwav"},
+    {sci_gateway_without_putlhsvar, sci_pa_recordwav, "pa_recordwav"},
     {sci_gateway_without_putlhsvar, sci_pa_getdevicecount, "pa_getdevicecount"},
 };
 

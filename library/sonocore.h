@@ -85,7 +85,11 @@ typedef struct paRecordData {
 /* Records `frames` frames of `channels` channels from `device` at
  * `sampleRate`. Returns a new planar block of frames*channels doubles, or
  * NULL; `*error` receives 0 or a PortAudio error code. NULL with code 0 means
- * the doubles could not be allocated. */
+ * the doubles could not be allocated. frames < 1 gives paBadBufferPtr, and
+ * frames * channels beyond the 32-bit range paInsufficientMemory, both
+ * before PortAudio is touched; a channel count below 1 is left to PortAudio's
+ * open (paInvalidChannelCount); a device PortAudio has no record for gives
+ * paInvalidDevice without a stream being opened. */
 SONOCORE_API double *pa_recordwav(int frames, int channels, int device, int sampleRate,
                                   int *error);
 SONOCORE_API int paRecordCallback(const void *input, void *output, unsigned long frameCount,

@@ -157,6 +157,9 @@ void *MyHeapAlloc(size_t size, const char *file, int /*line*/)
         return nullptr;
     }
     void *block = std::malloc(size == 0 ? 1 : size);
+    if (heap.poison && block != nullptr) {
+        std::memset(block, 0xFF, size == 0 ? 1 : size);
+    }
     ++heap.live;
     ++heap.allocations;
     heap.blocks[block] = file;

@@ -35,6 +35,7 @@ struct Heap {
     int allocations = 0;   // every successful MyHeapAlloc
     int refuseNth = 0;     // refuse the nth MyHeapAlloc from now (1-based), 0: none
     std::string refuseSource; // refuse the first MyHeapAlloc tagged with this source
+    bool poison = false;      // fill new blocks with 0xFF bytes (NaN as floats and doubles)
     std::map<const void *, std::string> blocks; // live block -> source tag
 };
 

@@ -224,6 +224,9 @@ PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParamete
     p.callback = streamCallback;
     p.userData = userData;
     s.last = p;
+    if (s.script.onOpenStream) {
+        s.script.onOpenStream(p);
+    }
     if (code != paNoError) {
         return code;
     }

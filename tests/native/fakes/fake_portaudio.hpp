@@ -6,6 +6,7 @@
 
 #include <portaudio.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct Script {
     std::optional<int> streamDiesAfterBuffers;
     // The code a stream that died reports through its callback's flags.
     PaStreamCallbackFlags statusFlags = 0;
+    // Runs inside every Pa_OpenStream once the parameters are recorded, so a
+    // test can look at the user data as the stream receives it.
+    std::function<void(const OpenedStream &)> onOpenStream;
 };
 
 void reset();

@@ -1,0 +1,261 @@
+// The recording engine over the fake PortAudio and the counting heap.
+#include "doubles_fixture.hpp"
+#include "sonocore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordEngine : public DoublesTest {
+protected:
+    void SetUp() override
+    {
+        DoublesTest::SetUp();
+        fakepa::Device mic = device("mic", 48000.0);
+        mic.defaultLowInputLatency = 0.0123;
+        fakepa::script().devices = {device("other"), mic};
+        fakepa::script().defaultInput = 1;
+        emuhost::heap().poison = true;
+    }
+    // Records and hands back the doubles as a vector, releasing the block.
+    double *record(int frames, int channels, int device = 1, int rate = 22050)
+    {
+        error_ = 12345;
+        return pa_recordwav(frames, channels, device, rate, &error_);
+    }
+    static std::vector<double> take(double *block, std::size_t count)
+    {
+        std::vector<double> values(block, block + count);
+        MyHeapFree(block, "test", __LINE__);
+        return values;
+    }
+    static int count(const std::string &event) { return testlog::countOf(event); }
+    int error_ = 0;
+};
+
+// Interleaved stereo frames: channel 0 reads 1.7 + f, channel 1 reads -3.2 - f.
+std::vector<float> stereoInput(int frames)
+{
+    std::vector<float> input;
+    for (int f = 0; f < frames; ++f) {
+        input.push_back(1.7f + static_cast<float>(f));
+        input.push_back(-3.2f - static_cast<float>(f));
+    }
+    return input;
+}
+
+TEST_F(RecordEngine, DeinterleavesIntoPlanarDoublesWithTheFloatsExactValues)
+{
+    fakepa::script().input = stereoInput(3000);
+    const std::vector<double> y = take(record(3000, 2), 6000);
+    EXPECT_EQ(error_, 0);
+    for (int f = 0; f < 3000; ++f) {
+        ASSERT_EQ(y[static_cast<std::size_t>(f)], static_cast<double>(1.7f + static_cast<float>(f))) << f;
+        ASSERT_EQ(y[static_cast<std::size_t>(3000 + f)], static_cast<double>(-3.2f - static_cast<float>(f))) << f;
+    }
+    EXPECT_EQ(fakepa::callbackCalls(), 3);
+}
+
+TEST_F(RecordEngine, CallOrderOfOneRecording)
+{
+    fakepa::script().input = stereoInput(3000);
+    take(record(3000, 2), 6000);
+    const std::vector<std::string> expected = {
+        "MyHeapAlloc pa_recordwav", "Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream",
+        "Pa_StartStream",
+        "Pa_IsStreamActive", "Pa_Sleep(1000)", "Pa_IsStreamActive", "Pa_Sleep(1000)",
+        "Pa_IsStreamActive", "Pa_Sleep(1000)", "Pa_IsStreamActive",
+        "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate",
+        "MyHeapAlloc convertSAMPLE", "MyHeapFree pa_recordwav", "MyHeapFree test"};
+    EXPECT_EQ(testlog::events(), expected);
+}
+
+TEST_F(RecordEngine, OpensAnInputOnlyFloatStream)
+{
+    take(record(10, 3, 1, 22050), 30);
+    const fakepa::OpenedStream &s = fakepa::lastStream();
+    EXPECT_TRUE(s.hasInput);
+    EXPECT_FALSE(s.hasOutput);
+    EXPECT_EQ(s.input.device, 1);
+    EXPECT_EQ(s.input.channelCount, 3);
+    EXPECT_EQ(s.input.sampleFormat, paFloat32);
+    EXPECT_EQ(s.input.suggestedLatency, 0.0123);
+    EXPECT_EQ(s.input.hostApiSpecificStreamInfo, nullptr);
+    EXPECT_EQ(s.sampleRate, 22050.0);
+    EXPECT_EQ(s.framesPerBuffer, 1024u);
+    EXPECT_EQ(s.flags, paClipOff);
+    EXPECT_EQ(s.callback, &paRecordCallback);
+    EXPECT_NE(s.userData, nullptr);
+}
+
+TEST_F(RecordEngine, BufferIsClearedBeforeTheStreamOpens)
+{
+    // The heap hands out blocks full of NaN bytes; the stream must see zeros.
+    std::vector<float> seen;
+    fakepa::script().onOpenStream = [&seen](const fakepa::OpenedStream &s) {
+        const auto *r = static_cast<const paRecordData *>(s.userData);
+        EXPECT_EQ(r->frameIndex, 0);
+        EXPECT_EQ(r->channels, 2);
+        EXPECT_EQ(r->sampleCount, 5000);
+        seen.assign(r->samples, r->samples + r->sampleCount);
+    };
+    take(record(2500, 2), 5000);
+    EXPECT_EQ(seen, std::vector<float>(5000, 0.0f));
+}
+
+// One row per way a recording can end.
+struct Ending {
+    const char *name;
+    void (*arrange)();
+    int frames;
+    int device;
+    int code;
+    bool bufferAllocated; // and so released
+    bool terminated;      // Pa_Terminate called
+    bool result;          // a block of doubles came back
+};
+// Names the case in gtest output.
+void PrintTo(const Ending &c, std::ostream *os) { *os << c.name; }
+
+void nothing() {}
+void failInitialize() { fakepa::failCall("Pa_Initialize", paDeviceUnavailable); }
+void failOpen() { fakepa::failCall("Pa_OpenStream", paInvalidSampleRate); }
+void failStart() { fakepa::failCall("Pa_StartStream", paDeviceUnavailable); }
+void failStop() { fakepa::failCall("Pa_StopStream", paInternalError, 1); }
+void failClose() { fakepa::failCall("Pa_CloseStream", paInternalError, 1); }
+void failActivity() { fakepa::failCall("Pa_IsStreamActive", paInternalError, 2); }
+void refuseBuffer() { emuhost::heap().refuseSource = "pa_recordwav"; }
+void refuseDoubles() { emuhost::heap().refuseSource = "convertSAMPLE"; }
+void dieEarly()
+{
+    fakepa::script().input = stereoInput(3000);
+    fakepa::script().streamDiesAfterBuffers = 1;
+}
+
+const Ending kEndings[] = {
+    {"FramesZero", nothing, 0, 1, paBadBufferPtr, false, false, false},
+    {"FramesNegative", nothing, -5, 1, paBadBufferPtr, false, false, false},
+    {"BufferRefused", refuseBuffer, 3000, 1, paInsufficientMemory, false, false, false},
+    {"InitializeFails", failInitialize, 3000, 1, paDeviceUnavailable, true, false, false},
+    {"DeviceWithoutRecord", nothing, 3000, 7, paInvalidDevice, true, true, false},
+    {"NoDefaultDevice", nothing, 3000, paNoDevice, paInvalidDevice, true, true, false},
+    {"OpenFails", failOpen, 3000, 1, paInvalidSampleRate, true, true, false},
+    {"StartFails", failStart, 3000, 1, paDeviceUnavailable, true, true, false},
+    {"ActivityCheckFails", failActivity, 3000, 1, paNoError, true, true, true},
+    {"StopFails", failStop, 3000, 1, paInternalError, true, true, false},
+    {"CloseFails", failClose, 3000, 1, paInternalError, true, true, false},
+    {"DoublesRefused", refuseDoubles, 3000, 1, paNoError, true, true, false},
+    // A stream that goes inactive early but stops and closes cleanly.
+    {"StreamEndsEarly", dieEarly, 3000, 1, paNoError, true, true, true},
+};
+
+class RecordEngineEnding : public RecordEngine, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(RecordEngineEnding, CodeBufferBracketAndResult)
+{
+    const Ending &e = GetParam();
+    e.arrange();
+    double *y = record(e.frames, 2, e.device);
+    EXPECT_EQ(error_, e.code);
+    EXPECT_EQ(y != nullptr, e.result);
+    const int allocated = e.bufferAllocated ? 1 : 0;
+    EXPECT_EQ(count("MyHeapAlloc pa_recordwav") - count("MyHeapAlloc refused pa_recordwav"), allocated);
+    EXPECT_EQ(count("MyHeapFree pa_recordwav"), allocated);
+    EXPECT_EQ(count("Pa_Terminate"), e.terminated ? 1 : 0);
+    if (!e.bufferAllocated) {
+        EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
+    }
+    if (e.code == paInvalidDevice) {
+        EXPECT_EQ(count("Pa_OpenStream"), 0);
+    }
+    if (e.code == paDeviceUnavailable && count("Pa_StartStream") == 1) {
+        EXPECT_EQ(count("Pa_CloseStream"), 0); // Pa_Terminate disposes of it
+    }
+    if (y != nullptr) {
+        take(y, static_cast<std::size_t>(e.frames) * 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, RecordEngineEnding, ::testing::ValuesIn(kEndings),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(RecordEngine, FailedRecordingsEndTheBracketBeforeReleasingTheBuffer)
+{
+    // After a failed stop the stream may still be running its callback into
+    // the buffer until Pa_Terminate has disposed of it.
+    failStop();
+    EXPECT_EQ(record(3000, 2), nullptr);
+    const auto tail = testlog::events();
+    ASSERT_GE(tail.size(), 2u);
+    EXPECT_EQ(tail[tail.size() - 2], "Pa_Terminate");
+    EXPECT_EQ(tail.back(), "MyHeapFree pa_recordwav");
+}
+
+TEST_F(RecordEngine, DoublesAreConvertedOnlyAfterTheBracketHasEnded)
+{
+    refuseDoubles();
+    record(3000, 2);
+    const auto &events = testlog::events();
+    const auto at = [&events](const std::string &e) {
+        return std::find(events.begin(), events.end(), e) - events.begin();
+    };
+    EXPECT_LT(at("Pa_Terminate"), at("MyHeapAlloc convertSAMPLE"));
+    EXPECT_LT(at("MyHeapAlloc convertSAMPLE"), at("MyHeapFree pa_recordwav"));
+}
+
+TEST_F(RecordEngine, FramesThatNeverArrivedReadZero)
+{
+    dieEarly();
+    const std::vector<double> y = take(record(3000, 2), 6000);
+    for (int f = 0; f < 3000; ++f) {
+        const bool received = f < 1024;
+        const auto left = static_cast<std::size_t>(f);
+        ASSERT_EQ(y[left], received ? static_cast<double>(1.7f + static_cast<float>(f)) : 0.0) << f;
+        ASSERT_EQ(y[left + 3000], received ? static_cast<double>(-3.2f - static_cast<float>(f)) : 0.0) << f;
+    }
+}
+
+// Requests whose size the engine cannot or must not honour.
+struct Size {
+    const char *name;
+    int frames;
+    int channels;
+    int code;
+    bool bufferAllocated;
+};
+// Names the case in gtest output.
+void PrintTo(const Size &c, std::ostream *os) { *os << c.name; }
+
+const Size kSizes[] = {
+    // Products beyond the 32-bit range: refused before any allocation.
+    {"MaxFramesTwoChannels", 2147483647, 2, paInsufficientMemory, false},
+    {"BillionFramesEightChannels", 1000000000, 8, paInsufficientMemory, false},
+    {"MaxFramesMaxChannels", 2147483647, 2147483647, paInsufficientMemory, false},
+    // No channels: PortAudio's open judges them.
+    {"ZeroChannels", 1000, 0, paInvalidChannelCount, true},
+    {"NegativeChannels", 1000, -1, paInvalidChannelCount, true},
+    {"MinChannels", 2147483647, -2147483647 - 1, paInvalidChannelCount, true},
+};
+
+class RecordEngineSize : public RecordEngine, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(RecordEngineSize, EndsInAClearErrorWithoutWritingOutsideTheBuffer)
+{
+    const Size &s = GetParam();
+    fakepa::script().input = stereoInput(3000);
+    EXPECT_EQ(record(s.frames, s.channels), nullptr);
+    EXPECT_EQ(error_, s.code);
+    EXPECT_EQ(count("MyHeapFree pa_recordwav"), s.bufferAllocated ? 1 : 0);
+    EXPECT_EQ(count("Pa_Initialize"), s.bufferAllocated ? 1 : 0);
+    EXPECT_EQ(fakepa::callbackCalls(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, RecordEngineSize, ::testing::ValuesIn(kSizes),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+} // namespace
