@@ -19,9 +19,13 @@ function t = sono_devicetable_format(names, rates, inputs, outputs, lowin, lowou
         if device == defaultout then
             mark = [mark, "output"];
         end
+        marks = "";
+        if mark <> [] then
+            marks = strcat(mark, ", ");
+        end
         t = [t; msprintf("%3d  %-" + string(width) + "s  %3d  %3d  %8.0f  %10s  %10s  %s", ..
                          device, names(r), double(inputs(r)), double(outputs(r)), rates(r), ..
-                         sono_devicetable_ms(lowin(r)), sono_devicetable_ms(lowout(r)), strcat(mark, ", "))];
+                         sono_devicetable_ms(lowin(r)), sono_devicetable_ms(lowout(r)), marks)];
     end
     // Rows without a mark end in blanks.
     t = strsubst(t, "/\s+$/", "", "r");
