@@ -2,8 +2,10 @@
 # Runs every tests/unit_tests/*.tst in scilab-cli, each in a fresh
 # interpreter, after loading the toolbox. scilab-cli alone cannot run
 # Scilab's test_run (it starts the full `scilab`), so this runner does its
-# job: a test passes when the script runs to its end without an error; a
-# failing assertion prints the assertion and fails the run.
+# job: a test passes when the script runs to its end without an error, which
+# the interpreter's exit status tells; what a test prints on stderr (ALSA's
+# and JACK's diagnostics among others) does not fail it. A failing assertion
+# prints its message, the interpreter's traceback and the test's line.
 #   usage: run_scilab_tests.sh SCILAB_CLI TOOLBOX_ROOT LIBRARY_DIR [TEST ...]
 set -u
 scilab=$1
@@ -17,27 +19,32 @@ fi
 export JACK_NO_START_SERVER=1
 # The build's programs, beside its libraries (tests run some of them).
 export SONO_TEST_BIN=${SONO_TEST_BIN:-$(dirname "$libdir")/bin}
+noise='^ALSA lib\|^Cannot connect to server\|^jack server is not running\|^JackShmReadWritePtr'
 passed=0
 failed=0
 for test in "${tests[@]}"; do
     name=$(basename "$test" .tst)
     log=$(mktemp)
-    # The test body runs inside execstr so that an error is caught, printed
-    # with its message, and turned into a non-zero exit status.
+    # Without errcatch an error ends the interpreter (-quit) with a non-zero
+    # status after printing where it happened.
     scilab_code="sono_libdir = '$libdir'; exec('$root/loader.sce', -1); clear sono_libdir;
-        r = exec('$test', 'errcatch', -1);
-        if r <> 0 then
-            m = lasterror();
-            mprintf('%s\n', m);
-        end
-        exit(bool2s(r <> 0));"
+        exec('$test', -1);"
     if timeout 600 "$scilab" -nb -quit -e "$scilab_code" >"$log" 2>&1 </dev/null; then
         passed=$((passed + 1))
         echo "PASS $name"
     else
+        status=$?
         failed=$((failed + 1))
-        echo "FAIL $name"
-        grep -v '^ALSA lib\|^Cannot connect to server\|^jack server is not running\|^JackShmReadWritePtr' "$log" | sed 's/^/    /'
+        if [ "$status" -eq 124 ]; then
+            echo "FAIL $name (timed out)"
+        else
+            echo "FAIL $name (exit status $status)"
+        fi
+        grep -v "$noise" "$log" | sed 's/^/    /'
+        line=$(grep -o "at line *[0-9]* of executed file .*/$name\.tst" "$log" | head -n 1 | awk '{print $3}')
+        if [ -n "$line" ]; then
+            printf '    %s:%s: %s\n' "$name.tst" "$line" "$(sed -n "${line}p" "$test" | sed 's/^ *//')"
+        fi
     fi
     rm -f "$log"
 done

@@ -5,7 +5,7 @@
 // PortAudio itself reports in the same environment (sono_list_devices, a
 // program of the build that prints every device's record).
 
-fixtures = getenv("SONO_TEST_FIXTURES", get_absolute_file_path("deviceinfo.tst") + "fixtures");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 lister = fullfile(getenv("SONO_TEST_BIN", ""), "sono_list_devices");
 assert_checktrue(isfile(lister));

@@ -3,7 +3,7 @@
 //
 // pa_playwav in a real Scilab over real PortAudio, on the ALSA file device.
 
-fixtures = getenv("SONO_TEST_FIXTURES", get_absolute_file_path("playwav.tst") + "fixtures");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 
 // The nearest 32-bit float of each double, as C's own conversion gives it.

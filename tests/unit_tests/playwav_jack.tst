@@ -3,7 +3,7 @@
 //
 // pa_playwav in real time, on a JACK server with the dummy backend at 48 kHz.
 
-fixtures = getenv("SONO_TEST_FIXTURES", get_absolute_file_path("playwav_jack.tst") + "fixtures");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 
 // Without ALSA devices, JACK's device is the only one and the default.

@@ -3,7 +3,7 @@
 //
 // The five query commands in a real Scilab over real PortAudio.
 
-fixtures = getenv("SONO_TEST_FIXTURES", get_absolute_file_path("queries.tst") + "fixtures");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 
 // Version: what the installed PortAudio reports.

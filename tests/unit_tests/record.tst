@@ -4,7 +4,7 @@
 // The recording command in a real Scilab over real PortAudio, recording from
 // the ALSA file device, whose input file holds known interleaved frames.
 
-fixtures = getenv("SONO_TEST_FIXTURES", get_absolute_file_path("record.tst") + "fixtures");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 
 // 4096 stereo frames, channel 0 from 1.7 up, channel 1 from -3.2 down.

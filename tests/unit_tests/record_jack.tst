@@ -4,7 +4,7 @@
 // Recording in real time from a JACK server with the dummy backend. Without
 // ALSA devices, JACK's device is the only one and the default input.
 
-fixtures = getenv("SONO_TEST_FIXTURES", get_absolute_file_path("record_jack.tst") + "fixtures");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 
 sono_test_no_devices();
