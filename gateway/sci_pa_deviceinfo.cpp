@@ -54,6 +54,13 @@ Made namesOutput(int k)
     if (names == nullptr) {
         return emptyOutput(position);
     }
+    // Scilab 6 makes a string matrix without elements a 0x0 string for which
+    // isempty() is false; without devices the user gets [] instead, as the
+    // numeric outputs become.
+    if (count == 0) {
+        freeArrayOfString(names, count);
+        return emptyOutput(position);
+    }
     const SciErr status = createMatrixOfString(pvApiCtx, position, count, 1, names);
     freeArrayOfString(names, count);
     return Made{position, status};

@@ -56,14 +56,14 @@ function sono_check_against_portaudio(lister)
     assert_checkequal([pa_defaultinputdeviceid(), pa_defaultoutputdeviceid()], defaults);
 endfunction
 
-// No devices at all: every output is made from a count of 0. Scilab 6 holds
-// a string matrix without elements as a 0x0 string (not []), and numbers
-// without elements as [].
+// No devices at all: every output is made from a count of 0. The names
+// come back as [] (Scilab 6 would make an elementless string matrix a 0x0
+// string that isempty() calls non-empty), the numbers as [] and the channel
+// counts as empty int32 matrices.
 sono_test_no_devices();
 [n, sr, mi, mo, li, lo, hi, ho] = pa_deviceinfo();
-assert_checkequal(typeof(n), "string");
-assert_checkequal(size(n), [0, 0]);
-assert_checkequal(size(n, "*"), 0);
+assert_checkequal(n, []);
+assert_checktrue(isempty(n));
 for x = list(sr, li, lo, hi, ho)
     assert_checkequal(x, []);
 end
