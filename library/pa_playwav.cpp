@@ -2,17 +2,41 @@
 // callback that interleaves the planar buffer into PortAudio's buffers.
 #include "sonocore.h"
 
+#include "lost_device.hpp"
 #include "pa_bracket.hpp"
 #include "stream_run.hpp"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace {
 
 constexpr unsigned long kFramesPerBuffer = 256;
 constexpr long kPollMilliseconds = 50;
+
+std::int64_t frameCountOf(const paPlayData &data)
+{
+    return data.channels > 0 ? data.sampleCount / data.channels : 0;
+}
+
+// The callback publishes frameIndex with release semantics, so that the
+// waiting thread may read it before the stream has been stopped.
+bool reachedEnd(const void *userData)
+{
+    const auto *data = static_cast<const paPlayData *>(userData);
+    return __atomic_load_n(&data->frameIndex, __ATOMIC_ACQUIRE) >= frameCountOf(*data);
+}
+
+// A stream left to PortAudio keeps its user data for good; with no channels
+// a late callback would read no samples from the caller's buffer, which is
+// released once the engine has returned.
+void abandon(paPlayData *data)
+{
+    data->channels = 0;
+}
 
 } // namespace
 
@@ -22,7 +46,7 @@ int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCoun
 {
     auto *const data = static_cast<paPlayData *>(userData);
     const int channels = data->channels;
-    const std::int64_t frames = channels > 0 ? data->sampleCount / channels : 0;
+    const std::int64_t frames = frameCountOf(*data);
     const std::int64_t index = data->frameIndex;
     const auto bufferFrames = static_cast<std::int64_t>(frameCount);
 
@@ -57,7 +81,8 @@ int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCoun
     // Saturating keeps the count past the end (so the sound stays complete)
     // without a signed overflow on the silent frames after a very long sound.
     const std::int64_t next = index + bufferFrames;
-    data->frameIndex = next > INT_MAX ? INT_MAX : static_cast<int>(next);
+    __atomic_store_n(&data->frameIndex, next > INT_MAX ? INT_MAX : static_cast<int>(next),
+                     __ATOMIC_RELEASE);
     return next >= frames ? paComplete : paContinue;
 }
 
@@ -66,7 +91,12 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     if (samples == nullptr) {
         return paBadBufferPtr;
     }
-    paPlayData data{samples, 0, sampleCount, channels};
+    // On the heap, so that it can outlive a stream abandoned on a lost JACK
+    // server; declared before the bracket, so that it outlives the bracket.
+    std::unique_ptr<paPlayData> data(new (std::nothrow) paPlayData{samples, 0, sampleCount, channels});
+    if (!data) {
+        return paInsufficientMemory;
+    }
 
     const sono::StreamBracket bracket;
     if (!bracket.isOpen()) {
@@ -77,6 +107,9 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     const PaDeviceInfo *const info = Pa_GetDeviceInfo(device);
     if (info == nullptr) {
         return paInvalidDevice;
+    }
+    if (sono::jackServerWasLost() && sono::isJackHostApi(info->hostApi)) {
+        return paDeviceUnavailable;
     }
     PaStreamParameters output{};
     output.device = device;
@@ -91,7 +124,13 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
                                       kFramesPerBuffer,
                                       paNoFlag,
                                       paPlayCallback,
-                                      &data,
-                                      kPollMilliseconds};
-    return sono::runStreamToEnd(request);
+                                      data.get(),
+                                      kPollMilliseconds,
+                                      reachedEnd,
+                                      info->hostApi};
+    const sono::StreamOutcome outcome = sono::runStreamToEnd(request);
+    if (outcome.abandoned) {
+        abandon(data.release());
+    }
+    return outcome.code;
 }

@@ -4,12 +4,15 @@
 #include "sonocore.h"
 
 #include "host_block.hpp"
+#include "lost_device.hpp"
 #include "pa_bracket.hpp"
 #include "stream_run.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -41,9 +44,31 @@ BufferSize bufferSizeFor(int frames, int channels)
     return {true, static_cast<int>(product), product};
 }
 
+int frameBoundOf(const paRecordData &record)
+{
+    return record.channels > 0 ? record.sampleCount / record.channels : 0;
+}
+
+// The callback publishes frameIndex with release semantics, so that the
+// waiting thread may read it before the stream has been stopped.
+bool reachedEnd(const void *userData)
+{
+    const auto *record = static_cast<const paRecordData *>(userData);
+    return __atomic_load_n(&record->frameIndex, __ATOMIC_ACQUIRE) >= frameBoundOf(*record);
+}
+
+// A stream left to PortAudio keeps its user data for good; with no channels
+// a late callback would store nothing into the buffer, which is released once
+// the engine returns.
+void abandon(paRecordData *record)
+{
+    record->channels = 0;
+}
+
 // Opens the bracket, runs the input stream to its end and ends the bracket
-// before returning, so that no callback can touch `record` afterwards.
-PaError recordInBracket(paRecordData &record, int device, int sampleRate)
+// before returning, so that no callback can touch `record` afterwards (a
+// record abandoned with a lost JACK stream is neutralised and kept instead).
+PaError recordInBracket(std::unique_ptr<paRecordData> &record, int device, int sampleRate)
 {
     const sono::StreamBracket bracket;
     if (!bracket.isOpen()) {
@@ -55,9 +80,12 @@ PaError recordInBracket(paRecordData &record, int device, int sampleRate)
     if (info == nullptr) {
         return paInvalidDevice;
     }
+    if (sono::jackServerWasLost() && sono::isJackHostApi(info->hostApi)) {
+        return paDeviceUnavailable;
+    }
     PaStreamParameters input{};
     input.device = device;
-    input.channelCount = record.channels;
+    input.channelCount = record->channels;
     input.sampleFormat = paFloat32;
     input.suggestedLatency = info->defaultLowInputLatency;
     input.hostApiSpecificStreamInfo = nullptr;
@@ -69,9 +97,15 @@ PaError recordInBracket(paRecordData &record, int device, int sampleRate)
     request.framesPerBuffer = kFramesPerBuffer;
     request.flags = paClipOff;
     request.callback = paRecordCallback;
-    request.userData = &record;
+    request.userData = record.get();
     request.pollMilliseconds = kPollMilliseconds;
-    return sono::runStreamToEnd(request);
+    request.reachedEnd = reachedEnd;
+    request.hostApi = info->hostApi;
+    const sono::StreamOutcome outcome = sono::runStreamToEnd(request);
+    if (outcome.abandoned) {
+        abandon(record.release());
+    }
+    return outcome.code;
 }
 
 } // namespace
@@ -98,8 +132,14 @@ double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *
     }
     // Frames that never arrive read 0.0.
     std::fill_n(buffer.get(), size.elements, 0.0f);
-    paRecordData record{buffer.get(), channels, 0, size.sampleCount};
-
+    // On the heap, so that it can outlive a stream abandoned on a lost JACK
+    // server.
+    std::unique_ptr<paRecordData> record(
+        new (std::nothrow) paRecordData{buffer.get(), channels, 0, size.sampleCount});
+    if (!record) {
+        *error = paInsufficientMemory;
+        return nullptr;
+    }
     *error = recordInBracket(record, device, sampleRate);
     if (*error != paNoError) {
         return nullptr;
@@ -115,7 +155,7 @@ int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCo
     const int channels = record->channels;
     // PortAudio opens no stream with fewer than one channel; should one run
     // anyway, there is nothing to store and no division by zero.
-    const int bound = channels > 0 ? record->sampleCount / channels : 0;
+    const int bound = frameBoundOf(*record);
     if (input != nullptr && channels > 0) {
         const auto *in = static_cast<const float *>(input);
         const std::int64_t index = record->frameIndex;
@@ -133,7 +173,8 @@ int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCo
         // overflows, whatever frame count a caller passes.
         const std::uint64_t advance = std::min<std::uint64_t>(frameCount, UINT32_MAX);
         const std::int64_t next = index + static_cast<std::int64_t>(advance);
-        record->frameIndex = static_cast<int>(std::min<std::int64_t>(next, INT32_MAX));
+        __atomic_store_n(&record->frameIndex, static_cast<int>(std::min<std::int64_t>(next, INT32_MAX)),
+                         __ATOMIC_RELEASE);
     }
     return record->frameIndex >= bound ? paComplete : paContinue;
 }

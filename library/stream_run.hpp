@@ -17,12 +17,26 @@ struct StreamRequest {
     PaStreamCallback *callback;
     void *userData;
     long pollMilliseconds; // sleep between two activity checks
+    // Whether the callback has handled the stream's last frame; asked once
+    // the stream is no longer active.
+    bool (*reachedEnd)(const void *userData);
+    PaHostApiIndex hostApi; // of the stream's device
 };
 
-// Returns 0, or the code of the first PortAudio call that failed. A stream
-// whose start or stop failed is left open for Pa_Terminate to dispose of; a
-// negative answer from Pa_IsStreamActive only ends the wait.
-PaError runStreamToEnd(const StreamRequest &request);
+struct StreamOutcome {
+    PaError code;
+    // The stream was lost on JACK and left to PortAudio: its callback's user
+    // data must stay valid for the rest of the process.
+    bool abandoned;
+};
+
+// Returns 0 once the callback has reached the end and the stream has been
+// stopped and closed; otherwise the code of the first PortAudio call that
+// failed. A stream whose start or stop failed is left open for Pa_Terminate
+// to dispose of. A stream that stops being active before the callback has
+// reached its end is a failure: PortAudio's code if it reported one, else
+// paDeviceUnavailable.
+StreamOutcome runStreamToEnd(const StreamRequest &request);
 
 } // namespace sono
 

@@ -101,6 +101,7 @@ const OpenedStream &lastStream() { return state().last; }
 const std::vector<float> &played() { return state().played; }
 int callbackCalls() { return state().callbackCalls; }
 int openBrackets() { return state().brackets; }
+void killServer() { state().stream.complete = true; }
 bool streamOpen() { return state().streamOpen; }
 
 } // namespace fakepa
@@ -203,7 +204,19 @@ const PaDeviceInfo *Pa_GetDeviceInfo(PaDeviceIndex device)
     s.info.defaultHighInputLatency = d.defaultHighInputLatency;
     s.info.defaultHighOutputLatency = d.defaultHighOutputLatency;
     s.info.defaultSampleRate = d.defaultSampleRate;
+    s.info.hostApi = d.hostApi == paJACK ? 1 : 0;
     return &s.info;
+}
+
+const PaHostApiInfo *Pa_GetHostApiInfo(PaHostApiIndex hostApi)
+{
+    enter("Pa_GetHostApiInfo");
+    static const PaHostApiInfo alsa{1, paALSA, "ALSA", 0, 0, 0};
+    static const PaHostApiInfo jack{1, paJACK, "JACK Audio Connection Kit", 0, 0, 0};
+    if (!fakepa::initialized() || hostApi < 0 || hostApi > 1) {
+        return nullptr;
+    }
+    return hostApi == 0 ? &alsa : &jack;
 }
 
 PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParameters,

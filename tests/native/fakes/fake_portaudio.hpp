@@ -22,6 +22,7 @@ struct Device {
     double defaultHighInputLatency = 0.1;
     double defaultHighOutputLatency = 0.2;
     double defaultSampleRate = 44100.0;
+    PaHostApiTypeId hostApi = paALSA; // the host API the device belongs to
 };
 
 // What Pa_OpenStream was given.
@@ -69,6 +70,10 @@ const OpenedStream &lastStream();
 // Every float that output callbacks wrote, in order.
 const std::vector<float> &played();
 int callbackCalls();
+// Kills the running stream's server: the stream goes inactive at once and its
+// callback is never called again, as with a JACK server that was killed.
+void killServer();
+
 // Open brackets: successful Pa_Initialize calls minus Pa_Terminate calls.
 int openBrackets();
 bool streamOpen();

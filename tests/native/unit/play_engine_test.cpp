@@ -162,6 +162,10 @@ TEST_P(PlayEngineFailures, EndTheBracketOnceAndReturnTheFirstFailure)
 
 const Calls kWhole{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
                    "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
+// A stream that ended before its last frame: the engine asks which host API
+// the device is on before it stops and closes the stream.
+const Calls kLost{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                  "Pa_GetHostApiInfo", "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayEngineFailures,
@@ -178,13 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
                      "Pa_StopStream", "Pa_Terminate"}},
         FailureCase{"close", {{"Pa_CloseStream", paBadStreamPtr, 1}}, paBadStreamPtr, kWhole},
-        // A negative activity answer only ends the wait.
-        FailureCase{"activeFirst", {{"Pa_IsStreamActive", paBadStreamPtr, 1}}, paNoError, kWhole},
-        FailureCase{"activeLater", {{"Pa_IsStreamActive", paInternalError, 3}}, paNoError, kWhole},
+        // A negative activity answer before the last frame is the failure;
+        // after it, the sound has been played and the answer changes nothing.
+        FailureCase{"activeFirst", {{"Pa_IsStreamActive", paBadStreamPtr, 1}}, paBadStreamPtr, kLost},
+        FailureCase{"activeLater", {{"Pa_IsStreamActive", paInternalError, 3}}, paInternalError, kLost},
+        FailureCase{"activeAfterTheEnd", {{"Pa_IsStreamActive", paInternalError, 5}}, paNoError, kWhole},
         FailureCase{"terminate", {{"Pa_Terminate", paInternalError, 1}}, paNoError, kWhole},
         FailureCase{"activeThenClose",
                     {{"Pa_IsStreamActive", paInternalError, 2}, {"Pa_CloseStream", paDeviceUnavailable, 1}},
-                    paDeviceUnavailable, kWhole},
+                    paInternalError, kLost},
         FailureCase{"stopThenTerminate",
                     {{"Pa_StopStream", paTimedOut, 1}, {"Pa_Terminate", paInternalError, 1}}, paTimedOut,
                     {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
@@ -198,12 +204,57 @@ TEST_F(PlayEngine, ARefusedChannelCountNeverRunsTheCallback)
     EXPECT_EQ(testlog::countOf("Pa_Terminate"), 1);
 }
 
-TEST_F(PlayEngine, AStreamThatDiesEndsTheWaitAndIsStoppedAndClosed)
+TEST_F(PlayEngine, AStreamThatEndsBeforeItsLastFrameIsAFailure)
 {
     fakepa::script().streamDiesAfterBuffers = 2;
-    EXPECT_EQ(play(), paNoError);
+    EXPECT_EQ(play(), paDeviceUnavailable);
     EXPECT_EQ(fakepa::callbackCalls(), 2);
-    EXPECT_EQ(portAudioCalls(), kWhole);
+    EXPECT_EQ(portAudioCalls(), kLost);
+}
+
+// A lost JACK stream changes the library for the rest of the process, so
+// each scenario runs in a child process of its own.
+class LostJackPlayback : public PlayEngine {
+protected:
+    void SetUp() override
+    {
+        PlayEngine::SetUp();
+        fakepa::script().devices[1].value().hostApi = paJACK;
+    }
+};
+
+TEST_F(LostJackPlayback, IsAbandonedAndPortAudioIsKeptInitialized)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fakepa::script().streamDiesAfterBuffers = 2;
+            bool ok = play() == paDeviceUnavailable;
+            // Stopping or closing would wait ten minutes and then abort.
+            ok = ok && testlog::countOf("Pa_StopStream") == 0 && testlog::countOf("Pa_CloseStream") == 0;
+            // The bracket was ended, and one reference stays for good.
+            ok = ok && testlog::countOf("Pa_Terminate") == 1 && fakepa::openBrackets() == 1;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LostJackPlayback, LaterRefusesJackButPlaysElsewhere)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fakepa::script().streamDiesAfterBuffers = 2;
+            bool ok = play() == paDeviceUnavailable;
+            fakepa::script().streamDiesAfterBuffers.reset();
+            const int opensBefore = testlog::countOf("Pa_OpenStream");
+            ok = ok && play() == paDeviceUnavailable && testlog::countOf("Pa_OpenStream") == opensBefore;
+            ok = ok && play(0) == paNoError;            // the device on another host API
+            ok = ok && getdevicecount() == 2;           // queries still answer
+            ok = ok && fakepa::openBrackets() == 1;     // and never end PortAudio's last bracket
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

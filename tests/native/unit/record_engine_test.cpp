@@ -129,6 +129,8 @@ void failStart() { fakepa::failCall("Pa_StartStream", paDeviceUnavailable); }
 void failStop() { fakepa::failCall("Pa_StopStream", paInternalError, 1); }
 void failClose() { fakepa::failCall("Pa_CloseStream", paInternalError, 1); }
 void failActivity() { fakepa::failCall("Pa_IsStreamActive", paInternalError, 2); }
+// 3000 frames take three callbacks; the fourth question comes after the end.
+void failActivityAfterTheEnd() { fakepa::failCall("Pa_IsStreamActive", paInternalError, 4); }
 void refuseBuffer() { emuhost::heap().refuseSource = "pa_recordwav"; }
 void refuseDoubles() { emuhost::heap().refuseSource = "convertSAMPLE"; }
 void dieEarly()
@@ -146,12 +148,15 @@ const Ending kEndings[] = {
     {"NoDefaultDevice", nothing, 3000, paNoDevice, paInvalidDevice, true, true, false},
     {"OpenFails", failOpen, 3000, 1, paInvalidSampleRate, true, true, false},
     {"StartFails", failStart, 3000, 1, paDeviceUnavailable, true, true, false},
-    {"ActivityCheckFails", failActivity, 3000, 1, paNoError, true, true, true},
+    // A negative activity answer before the last frame is the failure.
+    {"ActivityCheckFails", failActivity, 3000, 1, paInternalError, true, true, false},
+    {"ActivityCheckFailsAfterTheEnd", failActivityAfterTheEnd, 3000, 1, paNoError, true, true, true},
     {"StopFails", failStop, 3000, 1, paInternalError, true, true, false},
     {"CloseFails", failClose, 3000, 1, paInternalError, true, true, false},
     {"DoublesRefused", refuseDoubles, 3000, 1, paNoError, true, true, false},
-    // A stream that goes inactive early but stops and closes cleanly.
-    {"StreamEndsEarly", dieEarly, 3000, 1, paNoError, true, true, true},
+    // A stream that goes inactive early, even with a clean stop and close,
+    // has lost frames: a failure, not a recording padded with zeros.
+    {"StreamEndsEarly", dieEarly, 3000, 1, paDeviceUnavailable, true, true, false},
 };
 
 class RecordEngineEnding : public RecordEngine, public ::testing::WithParamInterface<Ending> {};
@@ -173,7 +178,7 @@ TEST_P(RecordEngineEnding, CodeBufferBracketAndResult)
     if (e.code == paInvalidDevice) {
         EXPECT_EQ(count("Pa_OpenStream"), 0);
     }
-    if (e.code == paDeviceUnavailable && count("Pa_StartStream") == 1) {
+    if (e.code == paDeviceUnavailable && count("Pa_StartStream") == 1 && count("Pa_IsStreamActive") == 0) {
         EXPECT_EQ(count("Pa_CloseStream"), 0); // Pa_Terminate disposes of it
     }
     if (y != nullptr) {
@@ -208,16 +213,23 @@ TEST_F(RecordEngine, DoublesAreConvertedOnlyAfterTheBracketHasEnded)
     EXPECT_LT(at("MyHeapAlloc convertSAMPLE"), at("MyHeapFree pa_recordwav"));
 }
 
-TEST_F(RecordEngine, FramesThatNeverArrivedReadZero)
+// A lost JACK stream changes the library for the rest of the process, so the
+// scenario runs in a child process of its own.
+TEST_F(RecordEngine, ALostJackStreamIsAbandonedAndReportedUnavailable)
 {
-    dieEarly();
-    const std::vector<double> y = take(record(3000, 2), 6000);
-    for (int f = 0; f < 3000; ++f) {
-        const bool received = f < 1024;
-        const auto left = static_cast<std::size_t>(f);
-        ASSERT_EQ(y[left], received ? static_cast<double>(1.7f + static_cast<float>(f)) : 0.0) << f;
-        ASSERT_EQ(y[left + 3000], received ? static_cast<double>(-3.2f - static_cast<float>(f)) : 0.0) << f;
-    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fakepa::script().devices[1].value().hostApi = paJACK;
+            dieEarly();
+            bool ok = record(3000, 2) == nullptr && error_ == paDeviceUnavailable;
+            ok = ok && count("Pa_StopStream") == 0 && count("Pa_CloseStream") == 0;
+            ok = ok && count("MyHeapFree pa_recordwav") == 1 && fakepa::openBrackets() == 1;
+            fakepa::script().streamDiesAfterBuffers.reset();
+            ok = ok && record(3000, 2) == nullptr && error_ == paDeviceUnavailable;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Requests whose size the engine cannot or must not honour.
