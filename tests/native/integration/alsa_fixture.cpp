@@ -28,7 +28,7 @@ std::vector<float> readFloats(const std::string &path)
     return samples;
 }
 
-AlsaFileDevice::AlsaFileDevice(const std::vector<float> &recordable)
+AlsaFileDevice::AlsaFileDevice(const std::vector<float> &recordable, const std::string &playbackFile)
 {
     std::string pattern = (fs::temp_directory_path() / "sono-alsa-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -37,8 +37,9 @@ AlsaFileDevice::AlsaFileDevice(const std::vector<float> &recordable)
     directory_ = pattern;
     writeFloats(directory_ + "/in.raw", recordable);
     std::ofstream conf(directory_ + "/asound.conf");
-    conf << "pcm.filedev { type file slave.pcm { type null } file \"" << directory_
-         << "/out.raw\" infile \"" << directory_ << "/in.raw\" format \"raw\" }\n"
+    const std::string played = playbackFile.empty() ? directory_ + "/out.raw" : playbackFile;
+    conf << "pcm.filedev { type file slave.pcm { type null } file \"" << played
+         << "\" infile \"" << directory_ << "/in.raw\" format \"raw\" }\n"
          << "pcm.!default { type plug slave { pcm \"filedev\" format FLOAT_LE } }\n";
     conf.close();
     setenv("ALSA_CONFIG_PATH", (directory_ + "/asound.conf").c_str(), 1);

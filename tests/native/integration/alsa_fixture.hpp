@@ -11,10 +11,12 @@ namespace sonotest {
 // of the test's own that ALSA_CONFIG_PATH names: PortAudio lists two devices,
 // `filedev` and `default`. Played samples land in a raw file of 32-bit
 // little-endian floats; recorded samples come from another. The environment
-// is restored on destruction.
+// is restored on destruction. `playbackFile` replaces the playback file (for
+// instance /dev/full, where every write fails).
 class AlsaFileDevice {
 public:
-    explicit AlsaFileDevice(const std::vector<float> &recordable = {});
+    explicit AlsaFileDevice(const std::vector<float> &recordable = {},
+                            const std::string &playbackFile = "");
     ~AlsaFileDevice();
     AlsaFileDevice(const AlsaFileDevice &) = delete;
     AlsaFileDevice &operator=(const AlsaFileDevice &) = delete;

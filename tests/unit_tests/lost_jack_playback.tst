@@ -1,0 +1,10 @@
+// <-- CLI SHELL MODE -->
+// <-- NO CHECK REF -->
+//
+// A JACK server killed in the middle of pa_playwav: the command fails with
+// "Device unavailable" instead of hanging Scilab.
+
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+exec(fullfile(fixtures, "lost_jack.sci"), -1);
+sono_test_lose_jack("play", "KILL");

@@ -1,0 +1,11 @@
+// <-- CLI SHELL MODE -->
+// <-- NO CHECK REF -->
+//
+// A JACK server terminated in the middle of pa_recordwav: the command fails
+// with "Device unavailable" instead of hanging Scilab or returning a
+// recording padded with zeros.
+
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+exec(fullfile(fixtures, "lost_jack.sci"), -1);
+sono_test_lose_jack("record", "TERM");
