@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <portaudio.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -74,6 +75,23 @@ void JackDummyServer::stop(int signal)
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+int jackDeviceIndex()
+{
+    int found = paNoDevice;
+    if (Pa_Initialize() != paNoError) {
+        return found;
+    }
+    for (int i = 0; i < Pa_GetDeviceCount() && found == paNoDevice; ++i) {
+        const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
+        const PaHostApiInfo *api = info == nullptr ? nullptr : Pa_GetHostApiInfo(info->hostApi);
+        if (api != nullptr && api->type == paJACK) {
+            found = i;
+        }
+    }
+    Pa_Terminate();
+    return found;
 }
 
 } // namespace sonotest

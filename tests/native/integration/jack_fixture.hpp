@@ -31,6 +31,10 @@ private:
     pid_t pid_ = -1;
 };
 
+// The index of the device of PortAudio's JACK host API (the dummy server's
+// one device), asked in a bracket of its own; paNoDevice when there is none.
+int jackDeviceIndex();
+
 } // namespace sonotest
 
 #endif

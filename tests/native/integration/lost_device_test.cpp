@@ -45,24 +45,6 @@ TEST(LostAlsaDevice, APlaybackWhoseWritesFailIsAFailure)
     EXPECT_EQ(playSilence(441000, 2, getDefaultOutputDeviceID(), 44100), paDeviceUnavailable);
 }
 
-// The device of PortAudio's JACK host API, in a bracket of the test's own.
-int jackDevice()
-{
-    int found = paNoDevice;
-    if (Pa_Initialize() != paNoError) {
-        return found;
-    }
-    for (int i = 0; i < Pa_GetDeviceCount() && found == paNoDevice; ++i) {
-        const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
-        const PaHostApiInfo *api = info == nullptr ? nullptr : Pa_GetHostApiInfo(info->hostApi);
-        if (api != nullptr && api->type == paJACK) {
-            found = i;
-        }
-    }
-    Pa_Terminate();
-    return found;
-}
-
 struct Loss {
     const char *name;
     bool recording;
@@ -77,7 +59,7 @@ int loseTheServerMidStream(const Loss &loss)
 {
     const sonotest::NoDevices none;
     sonotest::JackDummyServer server(48000, "sonolost");
-    const int device = jackDevice();
+    const int device = sonotest::jackDeviceIndex();
     if (device < 0) {
         std::fprintf(stderr, "no JACK device\n");
         return 2;

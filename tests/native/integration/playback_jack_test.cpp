@@ -30,24 +30,6 @@ protected:
         none_.reset();
     }
 
-    // The output device of PortAudio's JACK host API.
-    static int jackOutputDevice()
-    {
-        int found = paNoDevice;
-        if (Pa_Initialize() != paNoError) {
-            return found;
-        }
-        for (int i = 0; i < Pa_GetDeviceCount() && found == paNoDevice; ++i) {
-            const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
-            const PaHostApiInfo *api = info == nullptr ? nullptr : Pa_GetHostApiInfo(info->hostApi);
-            if (api != nullptr && api->type == paJACK && info->maxOutputChannels >= 2) {
-                found = i;
-            }
-        }
-        Pa_Terminate();
-        return found;
-    }
-
     static int play(int frames, int device, int rate)
     {
         const std::vector<double> silence(static_cast<std::size_t>(frames) * 2, 0.0);
@@ -69,7 +51,7 @@ std::unique_ptr<sonotest::JackDummyServer> PlaybackOnJack::server_;
 // client's set-up later (generous for loaded machines).
 TEST_F(PlaybackOnJack, OneSecondOfSoundTakesAboutOneSecond)
 {
-    const int device = jackOutputDevice();
+    const int device = sonotest::jackDeviceIndex();
     ASSERT_NE(device, paNoDevice);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(play(kServerRate, device, kServerRate), paNoError);
@@ -82,7 +64,7 @@ TEST_F(PlaybackOnJack, OneSecondOfSoundTakesAboutOneSecond)
 
 TEST_F(PlaybackOnJack, ARateTheServerRefusesIsAnInvalidSampleRate)
 {
-    const int device = jackOutputDevice();
+    const int device = sonotest::jackDeviceIndex();
     ASSERT_NE(device, paNoDevice);
     EXPECT_EQ(play(4410, device, 44100), paInvalidSampleRate);
     // The refusal left nothing behind: the server's own rate still plays.
