@@ -30,12 +30,17 @@ bool reachedEnd(const void *userData)
     return __atomic_load_n(&data->frameIndex, __ATOMIC_ACQUIRE) >= frameCountOf(*data);
 }
 
-// A stream left to PortAudio keeps its user data for good; with no channels
-// a late callback would read no samples from the caller's buffer, which is
-// released once the engine has returned.
+// A stream left to PortAudio keeps its user data for the rest of the
+// process, reachable from here. There is at most one: once a JACK stream has
+// been lost, JACK devices are refused before a stream opens. With no
+// channels, a late callback would read no samples from the caller's buffer,
+// which is released once the engine has returned.
+paPlayData *abandonedRecord = nullptr;
+
 void abandon(paPlayData *data)
 {
     data->channels = 0;
+    abandonedRecord = data;
 }
 
 } // namespace

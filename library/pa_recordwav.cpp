@@ -57,12 +57,17 @@ bool reachedEnd(const void *userData)
     return __atomic_load_n(&record->frameIndex, __ATOMIC_ACQUIRE) >= frameBoundOf(*record);
 }
 
-// A stream left to PortAudio keeps its user data for good; with no channels
-// a late callback would store nothing into the buffer, which is released once
-// the engine returns.
+// A stream left to PortAudio keeps its user data for the rest of the
+// process, reachable from here. There is at most one: once a JACK stream has
+// been lost, JACK devices are refused before a stream opens. With no
+// channels, a late callback would store nothing into the buffer, which is
+// released once the engine returns.
+paRecordData *abandonedRecord = nullptr;
+
 void abandon(paRecordData *record)
 {
     record->channels = 0;
+    abandonedRecord = record;
 }
 
 // Opens the bracket, runs the input stream to its end and ends the bracket
