@@ -23,9 +23,14 @@ bool serverAnswers(const std::string &name)
 
 } // namespace
 
+// SONO_TEST_JACK_SERVER renames every server the tests start, so that a run
+// beside another (a sanitizer build's, another checkout's) keeps to its own.
 JackDummyServer::JackDummyServer(int sampleRate, const std::string &name)
     : sampleRate_(sampleRate), name_(name)
 {
+    if (const char *own = std::getenv("SONO_TEST_JACK_SERVER"); own != nullptr && *own != '\0') {
+        name_ = own;
+    }
     setenv("JACK_NO_START_SERVER", "1", 1);
     start();
 }

@@ -1,0 +1,50 @@
+// One Scilab session that asks for the device count 1000 times and plays a
+// short sound 200 times on the ALSA file device, watching its own open file
+// descriptors, threads and resident memory. Each bracket must give back what
+// it took: in the second half of each phase the descriptor and thread counts
+// stay put and the resident set grows by less than 2 MB (the first half lets
+// the allocators and libraries reach their working size). Run after
+// loader.sce; ends in an error when a figure does not level off.
+
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+
+function f = sono_soak_figures()
+    proc = "/proc/" + string(getpid());
+    f = [size(listfiles(proc + "/fd"), "*"), size(listfiles(proc + "/task"), "*"), 0];
+    status = mgetl(proc + "/status");
+    rss = status(grep(status, "VmRSS:"));
+    f(3) = strtod(tokens(rss)(2)); // kB
+endfunction
+
+// Runs `calls` calls of `step` (a text), taking the figures `samples` + 1
+// times at even intervals; prints them and checks the second half.
+function sono_soak_phase(name, step, calls, samples)
+    figures = sono_soak_figures();
+    for s = 1:samples
+        for c = 1:calls / samples
+            execstr(step);
+        end
+        figures($ + 1, :) = sono_soak_figures();
+    end
+    mprintf("%s: %d calls\n  after  fds threads  RSS kB\n", name, calls);
+    for s = 1:samples + 1
+        mprintf("  %5d  %3d  %7d  %6d\n", (s - 1) * calls / samples, figures(s, 1), figures(s, 2), figures(s, 3));
+    end
+    half = samples / 2 + 1;
+    growth = figures($, 3) - figures(half, 3);
+    mprintf("  second half: fds %d -> %d, threads %d -> %d, RSS %+d kB\n", figures(half, 1), ..
+            figures($, 1), figures(half, 2), figures($, 2), growth);
+    if figures($, 1) <> figures(half, 1) | figures($, 2) <> figures(half, 2) | growth >= 2048 then
+        error(msprintf("sono soak: %s does not level off", name));
+    end
+endfunction
+
+dev = sono_test_file_device();
+assert_checktrue(pa_getdevicecount() >= 2);
+sono_soak_phase("pa_getdevicecount", "n = pa_getdevicecount();", 1000, 10);
+sound = 0.1 * sin((1:441)' / 7) * [1 1]; // 10 ms of stereo at 44.1 kHz
+sono_soak_phase("pa_playwav", "pa_playwav(sound, 44100);", 200, 10);
+assert_checkequal(size(sono_test_played(dev), "*"), (512 + 512) * 2);
+sono_test_release(dev);
+mprintf("sono soak: complete\n");

@@ -1,0 +1,91 @@
+// Every command of the toolbox once or more, with good and bad inputs, on
+// the ALSA file device: the session that tests/valgrind/run.sh watches under
+// memcheck. Run after loader.sce. Failures of the commands themselves are
+// caught (the point is what memcheck sees), but a good call that fails ends
+// the session with an error, so that a broken scenario cannot pass.
+
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+
+// 2000 stereo frames to record from.
+dev = sono_test_file_device(sin(0.01 * (1:4000)));
+
+// Queries.
+n = pa_getdevicecount();
+assert_checktrue(n >= 2);
+v = pa_getversion();
+t = pa_getversiontext();
+i = pa_defaultinputdeviceid();
+o = pa_defaultoutputdeviceid();
+
+// Device tables, one and all eight outputs.
+names = pa_deviceinfo();
+assert_checkequal(size(names, "*"), n);
+[names, inmax, outmax, lowin, lowout, highin, highout, rates] = pa_deviceinfo();
+assert_checkequal(size(rates, "*"), n);
+
+// Playback: one, two and three channels, rate and device given.
+pa_playwav(0.1 * ones(300, 1));
+pa_playwav(matrix(0.001 * (1:2000), 1000, 2), 44100);
+pa_playwav(rand(257, 3) - 0.5, 8000, o);
+assert_checkequal(size(sono_test_played(dev), "*"), (512 + 512) * 3);
+
+// Recording: the default shape, then channels and device given.
+y = pa_recordwav(500);
+assert_checkequal(size(y), [500 2]);
+y = pa_recordwav(1500, 44100, 1, i);
+assert_checkequal(size(y), [1500 1]);
+y = pa_recordwav(100.7, 8000, 2);
+assert_checkequal(size(y), [100 2]);
+
+// Every kind of refusal: argument checks in the gateway, and PortAudio's
+// own codes coming back as errors.
+bad = [
+    "pa_getdevicecount(1)"
+    "[a, b] = pa_getversion()"
+    "pa_getversiontext(1, 2)"
+    "pa_defaultinputdeviceid(1)"
+    "[a, b] = pa_defaultoutputdeviceid()"
+    "pa_deviceinfo(1)"
+    "[a, b, c, d, e, f, g, h, k] = pa_deviceinfo()"
+    "pa_playwav(""y"")"
+    "pa_playwav(int8([1 2; 3 4]))"
+    "pa_playwav([1 2], ""8000"")"
+    "pa_playwav([1 2], [8000 16000])"
+    "pa_playwav([1 2], 8000, 1 + 2*%i)"
+    "pa_playwav()"
+    "pa_playwav([1 2], 8000, 0, 1)"
+    "r = pa_playwav([1 2])"
+    "pa_playwav([])"
+    "pa_playwav([1 2], %nan)"
+    "pa_playwav([1 2], 8000, %nan)"
+    "pa_playwav([1 2], 8000, 99)"
+    "pa_playwav(zeros(10, 300), 8000)"
+    "pa_recordwav()"
+    "pa_recordwav(""x"")"
+    "pa_recordwav([1 2])"
+    "pa_recordwav(10, 8000, 2, 0, 1)"
+    "[a, b] = pa_recordwav(10)"
+    "pa_recordwav(0)"
+    "pa_recordwav(-5)"
+    "pa_recordwav(%nan)"
+    "pa_recordwav(10, %nan)"
+    "pa_recordwav(10, 8000, 0)"
+    "pa_recordwav(10, 8000, 300)"
+    "pa_recordwav(10, 8000, 2, 99)"
+    "pa_recordwav(2^30, 8000, 4)"
+];
+for k = 1:size(bad, "*")
+    assert_checktrue(execstr(bad(k), "errcatch") <> 0);
+end
+
+// Without devices: the queries and both engines fail cleanly.
+sono_test_no_devices();
+assert_checkequal(pa_getdevicecount(), 0);
+names = pa_deviceinfo();
+[names, inmax, outmax, lowin, lowout, highin, highout, rates] = pa_deviceinfo();
+assert_checktrue(execstr("pa_playwav([1 2])", "errcatch") <> 0);
+assert_checktrue(execstr("pa_recordwav(10)", "errcatch") <> 0);
+
+sono_test_release(dev);
+mprintf("sono valgrind scenario: complete\n");
