@@ -2,6 +2,7 @@
 // sequence of buffers of random frame counts, from frameIndex 0 on. Every
 // buffer is a heap block of exactly the size PortAudio would hand over, so
 // AddressSanitizer catches any access outside it or outside the samples.
+#include "fuzz_support.hpp"
 #include "sonocore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,22 +13,16 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+using fuzzing::check;
+using fuzzing::kMaxBuffers;
+using fuzzing::kMaxFrames;
+using fuzzing::kMaxSamples;
 
-constexpr int kMaxSamples = 4096;
-constexpr unsigned long kMaxFrames = 1024;
-constexpr int kMaxBuffers = 24;
+namespace {
 
 bool sameBits(float a, float b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
+    return fuzzing::bitsOf(a) == fuzzing::bitsOf(b);
 }
 
 } // namespace
@@ -42,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < count; ++i) {
         // Any bit pattern, NaN payloads included, must pass unchanged.
         const std::uint32_t bits = in.ConsumeIntegral<std::uint32_t>() ^ static_cast<std::uint32_t>(i);
-        std::memcpy(&samples[i], &bits, sizeof bits);
+        samples[i] = fuzzing::fromBits(bits);
     }
     paPlayData play{samples.get(), 0, sampleCount, channels};
     const std::int64_t frames = channels > 0 ? sampleCount / channels : 0;

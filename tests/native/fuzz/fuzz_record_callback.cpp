@@ -5,6 +5,7 @@
 // AddressSanitizer catches any access outside them; a model of the
 // recording buffer proves every element is written where it belongs, bit for
 // bit, and nowhere else.
+#include "fuzz_support.hpp"
 #include "sonocore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,34 +16,13 @@
 #include <memory>
 #include <vector>
 
-namespace {
+using fuzzing::bitsOf;
+using fuzzing::check;
+using fuzzing::fromBits;
+using fuzzing::kMaxBuffers;
+using fuzzing::kMaxFrames;
+using fuzzing::kMaxSamples;
 
-constexpr int kMaxSamples = 4096;
-constexpr unsigned long kMaxFrames = 1024;
-constexpr int kMaxBuffers = 24;
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
