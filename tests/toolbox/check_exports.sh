@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The libraries export exactly what their callers bind by name: Scilab binds
+# the gateway's entries, the gateway binds the audio library's functions.
+#   usage: check_exports.sh LIBRARY_DIR
+set -u
+libdir=$1
+status=0
+
+expect() {
+    local library=$1
+    shift
+    local exported
+    exported=$(nm -D --defined-only "$libdir/$library" | awk '{ print $3 }' | sort)
+    for name in "$@"; do
+        if ! grep -qx "$name" <<<"$exported"; then
+            echo "FAIL $library does not export $name"
+            status=1
+        fi
+    done
+    # Nothing else: C++ internals stay hidden.
+    local extra
+    extra=$(comm -23 <(echo "$exported" | grep -v '^_\(init\|fini\)$') <(printf '%s\n' "$@" | sort))
+    if [ -n "$extra" ]; then
+        echo "FAIL $library also exports: $(echo $extra)"
+        status=1
+    fi
+}
+
+expect libsonocore.so \
+    getversion getversiontxt pa_geterror getdevicecount \
+    getDefaultInputDeviceID getDefaultOutputDeviceID getDefaultInputSampleRate getDefaultOutputSampleRate \
+    getDeviceInfoName getDeviceInfoMaxInputChannels getDeviceInfoMaxOutputChannels \
+    getDeviceInfoDefaultLowInputLatency getDeviceInfoDefaultLowOutputLatency \
+    getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
+    convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback
+expect libsonogate.so \
+    sonogate_ sonogate commandTable \
+    sci_pa_deviceinfo sci_pa_playwav sci_pa_defaultinputdeviceid sci_pa_defaultoutputdeviceid \
+    sci_pa_getversiontext sci_pa_getversion sci_pa_recordwav sci_pa_getdevicecount
+expect libsonohost.so MyHeapAlloc MyHeapFree strdup_windows com_ pvApiCtx
+
+[ "$status" -eq 0 ] && echo "exports: 3 passed, 0 failed"
+exit "$status"
