@@ -2,7 +2,6 @@
 // callback that interleaves the planar buffer into PortAudio's buffers.
 #include "sonocore.h"
 
-#include "lost_device.hpp"
 #include "pa_bracket.hpp"
 #include "stream_run.hpp"
 
@@ -107,14 +106,10 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     if (!bracket.isOpen()) {
         return bracket.status();
     }
-    // Without PortAudio's record of the device there is no latency to ask
-    // for, and PortAudio would refuse the device anyway.
-    const PaDeviceInfo *const info = Pa_GetDeviceInfo(device);
+    PaError refusal = paNoError;
+    const PaDeviceInfo *const info = sono::deviceForStream(device, &refusal);
     if (info == nullptr) {
-        return paInvalidDevice;
-    }
-    if (sono::jackServerWasLost() && sono::isJackHostApi(info->hostApi)) {
-        return paDeviceUnavailable;
+        return refusal;
     }
     PaStreamParameters output{};
     output.device = device;

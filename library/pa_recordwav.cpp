@@ -4,7 +4,6 @@
 #include "sonocore.h"
 
 #include "host_block.hpp"
-#include "lost_device.hpp"
 #include "pa_bracket.hpp"
 #include "stream_run.hpp"
 
@@ -79,14 +78,10 @@ PaError recordInBracket(std::unique_ptr<paRecordData> &record, int device, int s
     if (!bracket.isOpen()) {
         return bracket.status();
     }
-    // Without a record there is no latency to suggest; PortAudio would refuse
-    // such an index at the open anyway, so the engine answers as it would.
-    const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+    PaError refusal = paNoError;
+    const PaDeviceInfo *const info = sono::deviceForStream(device, &refusal);
     if (info == nullptr) {
-        return paInvalidDevice;
-    }
-    if (sono::jackServerWasLost() && sono::isJackHostApi(info->hostApi)) {
-        return paDeviceUnavailable;
+        return refusal;
     }
     PaStreamParameters input{};
     input.device = device;

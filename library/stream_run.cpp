@@ -33,6 +33,20 @@ StreamOutcome endLostStream(PaStream *stream, PaError activity, PaHostApiIndex h
 
 } // namespace
 
+const PaDeviceInfo *deviceForStream(PaDeviceIndex device, PaError *refusal)
+{
+    const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+    if (info == nullptr) {
+        *refusal = paInvalidDevice;
+        return nullptr;
+    }
+    if (jackServerWasLost() && isJackHostApi(info->hostApi)) {
+        *refusal = paDeviceUnavailable;
+        return nullptr;
+    }
+    return info;
+}
+
 StreamOutcome runStreamToEnd(const StreamRequest &request)
 {
     PaStream *stream = nullptr;

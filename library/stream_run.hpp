@@ -30,6 +30,13 @@ struct StreamOutcome {
     bool abandoned;
 };
 
+// The record of the device a stream is to open on, read inside the bracket,
+// or null with the code the engine answers instead: paInvalidDevice where
+// PortAudio has no record (there is no latency to suggest, and PortAudio
+// would refuse the index anyway), paDeviceUnavailable for a JACK device once
+// a JACK server has been lost in this process.
+const PaDeviceInfo *deviceForStream(PaDeviceIndex device, PaError *refusal);
+
 // Returns 0 once the callback has reached the end and the stream has been
 // stopped and closed; otherwise the code of the first PortAudio call that
 // failed. A stream whose start or stop failed is left open for Pa_Terminate
