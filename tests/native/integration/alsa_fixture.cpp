@@ -81,6 +81,7 @@ AlsaFileDevice::AlsaFileDevice(const std::vector<float> &recordable, const std::
     std::string conf = readText(fileDeviceTemplate());
     replaceAll(conf, "@PLAYBACK_FILE@", playbackFile.empty() ? directory_ + "/out.raw" : playbackFile);
     replaceAll(conf, "@CAPTURE_FILE@", directory_ + "/in.raw");
+    replaceAll(conf, "sono_virtual", "filedev");
     std::ofstream(directory_ + "/asound.conf") << conf;
     configuration_.emplace(directory_ + "/asound.conf");
 }

@@ -23,8 +23,9 @@ private:
 };
 
 // The toolbox's virtual device (etc/virtual-device/asound.conf.in, alsa-lib's
-// file plugin behind plug layers) in a folder of the test's own: PortAudio
-// lists two devices, `sono_virtual` and `default`, and nothing else. Played
+// file plugin behind plug layers) in a folder of the test's own, its PCM
+// named `filedev` as tests have long known it: PortAudio lists two devices,
+// `filedev` and `default`, and nothing else. Played
 // samples land in a raw file of 32-bit little-endian floats; recorded samples
 // come from another. `playbackFile` replaces the playback file (for instance
 // /dev/full, where every write fails).
