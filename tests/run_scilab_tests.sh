@@ -8,6 +8,10 @@
 # prints its message, the interpreter's traceback and the test's line.
 #   usage: run_scilab_tests.sh SCILAB_CLI TOOLBOX_ROOT LIBRARY_DIR [TEST ...]
 set -u
+# The JACK servers of the tests register in a /dev/shm of this run's own.
+if [ "${SONO_PRIVATE_SHM:-}" != 1 ]; then
+    exec "$(dirname "$0")/private_shm.sh" "$0" "$@"
+fi
 scilab=$1
 root=$2
 libdir=$3
@@ -17,6 +21,9 @@ if [ ${#tests[@]} -eq 0 ]; then
     tests=("$root"/tests/unit_tests/*.tst)
 fi
 export JACK_NO_START_SERVER=1
+# Every test starts without devices, never with the machine's ALSA
+# configuration; a test that wants devices names its own.
+export ALSA_CONFIG_PATH=$root/tests/alsa/no_devices.conf
 # The build's programs, beside its libraries (tests run some of them).
 export SONO_TEST_BIN=${SONO_TEST_BIN:-$(dirname "$libdir")/bin}
 noise='^ALSA lib\|^Cannot connect to server\|^jack server is not running\|^JackShmReadWritePtr'

@@ -6,6 +6,7 @@ scilab=$1
 root=$(cd "$2" && pwd)
 libdir=$(cd "$3" && pwd)
 export JACK_NO_START_SERVER=1
+export ALSA_CONFIG_PATH=$root/tests/alsa/no_devices.conf
 code="sono_libdir = '$libdir'; exec('$root/loader.sce', -1); clear sono_libdir;
     exec('$root/tests/soak/soak.sce', -1);"
 out=$(timeout 600 "$scilab" -nb -quit -e "$code" 2>/dev/null </dev/null)

@@ -6,7 +6,9 @@
 // where sox is found), and turns the device off again.
 
 [root, libdir] = sono_toolboxpath();
-setenv("ALSA_CONFIG_PATH", "");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+sono_test_no_devices();
 outdir = TMPDIR + "/demo";
 setenv("SONO_DEMO_OUTPUT", outdir);
 exec(root + "demos/sono_tour.dem.sce", -1);

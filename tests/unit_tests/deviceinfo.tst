@@ -79,7 +79,7 @@ n = pa_deviceinfo();
 assert_checkequal(size(n), [2, 1]);
 assert_checkequal(n(pa_defaultoutputdeviceid() + 1), "default");
 
-pid = sono_test_start_jack(48000, "sonoinfo");
+pid = sono_test_start_jack(48000, "info");
 try
     sono_check_against_portaudio(lister);
     [n, sr, mi, mo] = pa_deviceinfo();

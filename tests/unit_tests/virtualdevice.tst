@@ -5,7 +5,9 @@
 // table's layout. What it plays and records is in virtualdevice_sound.tst.
 
 [root, libdir] = sono_toolboxpath();
-setenv("ALSA_CONFIG_PATH", "");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+none = sono_test_no_devices();
 assert_checkequal(sono_virtualdevice(), "off");
 assert_checkequal(pa_getdevicecount(), 0);
 
@@ -31,7 +33,7 @@ assert_checktrue(pa_defaultoutputdeviceid() >= 0);
 
 // Off: back to what was there before, also after "on" twice, and off twice.
 assert_checkequal(sono_virtualdevice("off"), "off");
-assert_checkequal(getenv("ALSA_CONFIG_PATH"), "");
+assert_checkequal(getenv("ALSA_CONFIG_PATH"), none);
 assert_checkequal(pa_getdevicecount(), 0);
 setenv("ALSA_CONFIG_PATH", TMPDIR + "/elsewhere.conf");
 sono_virtualdevice("on");
@@ -40,7 +42,13 @@ assert_checkequal(sono_virtualdevice("off"), "off");
 assert_checkequal(getenv("ALSA_CONFIG_PATH"), TMPDIR + "/elsewhere.conf");
 assert_checkequal(sono_virtualdevice("off"), "off");
 assert_checkequal(getenv("ALSA_CONFIG_PATH"), TMPDIR + "/elsewhere.conf");
+// Where none was named, none is named again (asking PortAudio here would
+// read the machine's configuration).
 setenv("ALSA_CONFIG_PATH", "");
+sono_virtualdevice("on");
+sono_virtualdevice("off");
+assert_checkequal(getenv("ALSA_CONFIG_PATH"), "");
+sono_test_no_devices();
 
 // Wrong arguments.
 cases = [

@@ -3,7 +3,9 @@
 //
 // Playing and recording on the virtual device, through the real commands.
 
-setenv("ALSA_CONFIG_PATH", "");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+sono_test_no_devices();
 sono_virtualdevice("on");
 
 // What PortAudio says about it.

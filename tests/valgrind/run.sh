@@ -15,6 +15,9 @@ trap 'rm -rf "$work"' EXIT
 log=$work/memcheck.log
 
 export JACK_NO_START_SERVER=1
+# Never the machine's ALSA configuration: its plugins (libasound2-plugins)
+# would be loaded into the session and bring records of their own.
+export ALSA_CONFIG_PATH=$root/tests/alsa/no_devices.conf
 # Overrides of scilab-cli's defaults: reachable blocks are Scilab's business,
 # origins and self-modifying-code checks only cost time, and full source
 # paths let a frame be told for the toolbox's by its folder.

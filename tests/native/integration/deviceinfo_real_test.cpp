@@ -99,7 +99,7 @@ TEST(DeviceTablesOnRealPortAudio, AlsaFileDevices)
 TEST(DeviceTablesOnRealPortAudio, AlsaAndAJackDummyServer)
 {
     sonotest::AlsaFileDevice devices;
-    sonotest::JackDummyServer jack(48000, "sonoinfo");
+    sonotest::JackDummyServer jack(48000, "info");
     const auto records = portAudiosRecords();
     // The two ALSA devices and at least JACK's `system` device.
     ASSERT_GE(records.size(), 3u);

@@ -1,10 +1,16 @@
 #include "jack_fixture.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <portaudio.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -15,60 +21,102 @@ namespace sonotest {
 
 namespace {
 
-bool serverAnswers(const std::string &name)
+// Far beyond what jackd needs on a loaded machine (well under a second idle).
+constexpr std::chrono::seconds kStartDeadline{60};
+
+std::string uniqueName(const std::string &label)
 {
-    const std::string command = "jack_lsp -s '" + name + "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    static std::atomic<int> made{0};
+    return "sono-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+}
+
+std::string commandOutput(const std::string &command)
+{
+    std::string out;
+    const std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+    if (pipe) {
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, pipe.get()) != nullptr) {
+            out += chunk;
+        }
+    }
+    return out;
 }
 
 } // namespace
 
-// SONO_TEST_JACK_SERVER renames every server the tests start, so that a run
-// beside another (a sanitizer build's, another checkout's) keeps to its own.
-JackDummyServer::JackDummyServer(int sampleRate, const std::string &name)
-    : sampleRate_(sampleRate), name_(name)
+JackDummyServer::JackDummyServer(int sampleRate, const std::string &label)
+    : sampleRate_(sampleRate), name_(uniqueName(label))
 {
-    if (const char *own = std::getenv("SONO_TEST_JACK_SERVER"); own != nullptr && *own != '\0') {
-        name_ = own;
+    std::string pattern = (std::filesystem::temp_directory_path() / "sono-jack-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
     }
+    directory_ = pattern;
     setenv("JACK_NO_START_SERVER", "1", 1);
-    start();
+    try {
+        start();
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+        throw;
+    }
 }
 
 JackDummyServer::~JackDummyServer()
 {
+    try {
+        if (!running() && leftAnEntry_) {
+            start();
+        }
+    } catch (const std::exception &) {
+        // The entry stays; nothing more can be done from here.
+    }
     if (running()) {
         stop(SIGTERM);
     }
     unsetenv("JACK_DEFAULT_SERVER");
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
 }
 
 void JackDummyServer::start()
 {
     const std::string rate = std::to_string(sampleRate_);
+    const std::string log = directory_ + "/jackd.log";
     pid_ = fork();
     if (pid_ < 0) {
+        pid_ = -1;
         throw std::runtime_error("cannot fork jackd");
     }
     if (pid_ == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
+        const int devnull = open("/dev/null", O_RDONLY);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(devnull, STDIN_FILENO);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        execlp("jackd", "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r",
-               rate.c_str(), "-p", "256", "-C", "2", "-P", "2", static_cast<char *>(nullptr));
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execlp("jackd", "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(),
+               "-p", "256", "-C", "2", "-P", "2", static_cast<char *>(nullptr));
         _exit(127);
     }
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!serverAnswers(name_)) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    while (!portsExist()) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
+        const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            if (!ended) {
+                kill(pid_, SIGTERM);
+                waitpid(pid_, &status, 0);
+            }
             pid_ = -1;
-            throw std::runtime_error("jackd did not start");
+            throw std::runtime_error("jackd -n " + name_ + (ended ? " ended" : " did not start in time") +
+                                     "; it said:\n" + output());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // A server of this name took over the entry a killed one left.
+    leftAnEntry_ = false;
 }
 
 void JackDummyServer::stop(int signal)
@@ -80,6 +128,24 @@ void JackDummyServer::stop(int signal)
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+    leftAnEntry_ = leftAnEntry_ || signal == SIGKILL;
+}
+
+// jackd accepts clients before its driver has registered the system ports:
+// a client that comes in between sees a server without devices.
+bool JackDummyServer::portsExist() const
+{
+    const std::string ports = commandOutput("jack_lsp -s '" + name_ + "' 2>/dev/null");
+    return ports.find("system:playback_1") != std::string::npos &&
+           ports.find("system:capture_1") != std::string::npos;
+}
+
+std::string JackDummyServer::output() const
+{
+    std::ifstream in(directory_ + "/jackd.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 int jackDeviceIndex()

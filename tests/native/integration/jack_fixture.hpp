@@ -7,13 +7,20 @@
 
 namespace sonotest {
 
-// Starts `jackd -d dummy` under a fixed name and makes it the clients'
-// default server (JACK_DEFAULT_SERVER); stops it on destruction. A fixed name
-// matters: JACK reclaims the registry slot of a killed server only when a
-// server of the same name starts again, and it has only a few slots.
+// Starts `jackd -d dummy` under a name of this process's own
+// (sono-LABEL-PID-N), so that runs side by side never meet, and makes it the
+// clients' default server (JACK_DEFAULT_SERVER); stops it on destruction.
+// start() returns once the server's own ports exist, which is when PortAudio
+// finds its device: jackd accepts clients a moment before. When jackd does
+// not get there, the exception carries what jackd printed.
+//
+// A server ended with SIGKILL leaves its entry in JACK's registry under
+// /dev/shm, and JACK refuses a ninth server while eight such entries exist.
+// The entry is reclaimed only by a server of the same name, so the
+// destructor of a killed server starts it once more and ends it properly.
 class JackDummyServer {
 public:
-    explicit JackDummyServer(int sampleRate = 48000, const std::string &name = "sonotest");
+    explicit JackDummyServer(int sampleRate = 48000, const std::string &label = "test");
     ~JackDummyServer();
     JackDummyServer(const JackDummyServer &) = delete;
     JackDummyServer &operator=(const JackDummyServer &) = delete;
@@ -24,11 +31,17 @@ public:
     // Starts it again under the same name.
     void start();
     const std::string &name() const { return name_; }
+    // Everything jackd printed on its stdout and stderr so far.
+    std::string output() const;
 
 private:
+    bool portsExist() const;
+
     int sampleRate_;
     std::string name_;
+    std::string directory_;
     pid_t pid_ = -1;
+    bool leftAnEntry_ = false;
 };
 
 // The index of the device of PortAudio's JACK host API (the dummy server's

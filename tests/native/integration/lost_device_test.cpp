@@ -1,9 +1,9 @@
 // Devices that go away in the middle of a stream, on real PortAudio: the
 // engines report the loss instead of success, and never hang the caller.
 #include "alsa_fixture.hpp"
+#include "engine_calls.hpp"
 #include "jack_fixture.hpp"
 #include "sonocore.h"
-#include "sonohost.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -12,37 +12,23 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using sonotest::kGenerousLatenessSeconds;
 
-int playSilence(int frames, int channels, int device, int rate)
-{
-    const std::vector<double> silence(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), 0.25);
-    float *samples = convertDoubleToSample(silence.data(), frames * channels);
-    const int code = pa_playwav(samples, frames * channels, channels, device, rate);
-    MyHeapFree(samples, "test", __LINE__);
-    return code;
-}
-
-int record(int frames, int channels, int device, int rate)
-{
-    int code = 0;
-    double *samples = pa_recordwav(frames, channels, device, rate, &code);
-    MyHeapFree(samples, "test", __LINE__);
-    return code;
-}
+constexpr int kRate = 48000;
 
 TEST(LostAlsaDevice, APlaybackWhoseWritesFailIsAFailure)
 {
     sonotest::AlsaFileDevice devices({}, "/dev/full");
     // Ten seconds of sound: the device's first failed write ends the stream
     // long before the callback has delivered the last frame.
-    EXPECT_EQ(playSilence(441000, 2, getDefaultOutputDeviceID(), 44100), paDeviceUnavailable);
+    EXPECT_EQ(sonotest::playConstant(441000, 2, getDefaultOutputDeviceID(), 44100, 0.25), paDeviceUnavailable);
 }
 
 struct Loss {
@@ -51,14 +37,22 @@ struct Loss {
     int signal;
 };
 
+void PrintTo(const Loss &l, std::ostream *os) { *os << l.name; }
+
 class LostJackServer : public ::testing::TestWithParam<Loss> {};
 
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
 // Runs in a child process: once a JACK server is lost, PortAudio stays
-// initialized for the rest of the process.
+// initialized for the rest of the process. Returns 0 when all went as it
+// must, otherwise the number of the step that failed.
 int loseTheServerMidStream(const Loss &loss)
 {
     const sonotest::NoDevices none;
-    sonotest::JackDummyServer server(48000, "sonolost");
+    sonotest::JackDummyServer server(kRate, "lost");
     const int device = sonotest::jackDeviceIndex();
     if (device < 0) {
         std::fprintf(stderr, "no JACK device\n");
@@ -70,31 +64,38 @@ int loseTheServerMidStream(const Loss &loss)
         killed = Clock::now();
         server.stop(loss.signal);
     });
-    const int fiveSeconds = 5 * 48000;
-    const int code = loss.recording ? record(fiveSeconds, 2, device, 48000)
-                                    : playSilence(fiveSeconds, 2, device, 48000);
+    // Far longer than the loss takes to be noticed on any machine: a stream
+    // that ran to its end would show.
+    const int minute = 60 * kRate;
+    const int code = loss.recording ? sonotest::record(minute, 2, device, kRate).code
+                                    : sonotest::playConstant(minute, 2, device, kRate, 0.25);
     const auto returned = Clock::now();
     killer.join();
-    const double late = std::chrono::duration<double>(returned - killed).count();
+    const double late = secondsBetween(killed, returned);
     std::fprintf(stderr, "code %d, returned %.3f s after the kill\n", code, late);
-    if (code != paDeviceUnavailable || late > 3.0) {
+    // Noticed at the engine's next check of the stream (once a second when
+    // recording), then late only by the machine's load.
+    if (code != paDeviceUnavailable || late > 1.0 + kGenerousLatenessSeconds) {
         return 3;
     }
     // The interpreter carries on: queries answer, and the lost JACK device
-    // is refused at once, even once a server runs again.
+    // is refused without playing, even once a server runs again.
     if (getdevicecount() < 1) {
         return 4;
     }
     server.start();
     const auto again = Clock::now();
-    if (playSilence(48000, 2, device, 48000) != paDeviceUnavailable ||
-        Clock::now() - again > std::chrono::milliseconds(500)) {
+    const int tenSeconds = 10 * kRate;
+    const int refused = sonotest::playConstant(tenSeconds, 2, device, kRate);
+    const double took = secondsBetween(again, Clock::now());
+    std::fprintf(stderr, "again: code %d after %.3f s\n", refused, took);
+    if (refused != paDeviceUnavailable || took > kGenerousLatenessSeconds) {
         return 5;
     }
     return 0;
 }
 
-TEST_P(LostJackServer, TheEngineReturnsSoonAfterTheKillWithDeviceUnavailable)
+TEST_P(LostJackServer, TheEngineReturnsSoonAfterTheLossWithDeviceUnavailable)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(loseTheServerMidStream(GetParam())), ::testing::ExitedWithCode(0), "");

@@ -1,8 +1,8 @@
 // Playback on real PortAudio through the ALSA file device: what reaches the
 // device, bit for bit, and the devices PortAudio cannot describe.
 #include "alsa_fixture.hpp"
+#include "engine_calls.hpp"
 #include "sonocore.h"
-#include "sonohost.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +23,6 @@ std::uint32_t bitsOf(float value)
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
-}
-
-// Plays `planar` (column-major doubles) as the playback command does.
-int playDoubles(const std::vector<double> &planar, int channels, int device, int rate)
-{
-    const int n = static_cast<int>(planar.size());
-    float *samples = convertDoubleToSample(planar.data(), n);
-    const int code = pa_playwav(samples, n, channels, device, rate);
-    MyHeapFree(samples, "test", __LINE__);
-    return code;
 }
 
 struct Shape {
@@ -58,7 +48,7 @@ TEST_P(PlaybackOnFileDevice, LandsInterleavedBitForBitBetweenSilences)
     planar[planar.size() - 3] = -2.0;
 
     sonotest::AlsaFileDevice file;
-    ASSERT_EQ(playDoubles(planar, static_cast<int>(k), getDefaultOutputDeviceID(), 44100), paNoError);
+    ASSERT_EQ(sonotest::play(planar, static_cast<int>(k), getDefaultOutputDeviceID(), 44100), paNoError);
     const std::vector<float> played = file.played();
 
     const std::size_t padded = (shape.frames + kBufferFrames - 1) / kBufferFrames * kBufferFrames;
@@ -91,11 +81,11 @@ TEST(PlaybackOnRealPortAudio, DevicesWithoutARecordAreInvalidDevices)
     {
         sonotest::NoDevices none;
         ASSERT_EQ(getDefaultOutputDeviceID(), paNoDevice);
-        EXPECT_EQ(playDoubles(tone, 2, getDefaultOutputDeviceID(), 44100), paInvalidDevice);
+        EXPECT_EQ(sonotest::play(tone, 2, getDefaultOutputDeviceID(), 44100), paInvalidDevice);
     }
     sonotest::AlsaFileDevice file;
-    EXPECT_EQ(playDoubles(tone, 2, 99, 44100), paInvalidDevice);
-    EXPECT_EQ(playDoubles(tone, 2, INT32_MIN, 44100), paInvalidDevice);
+    EXPECT_EQ(sonotest::play(tone, 2, 99, 44100), paInvalidDevice);
+    EXPECT_EQ(sonotest::play(tone, 2, INT32_MIN, 44100), paInvalidDevice);
     EXPECT_TRUE(file.played().empty());
 }
 
@@ -104,11 +94,11 @@ TEST(PlaybackOnRealPortAudio, RefusalsComeBackAsPortAudiosCodes)
     const std::vector<double> tone(200, 0.25);
     sonotest::AlsaFileDevice file;
     const int device = getDefaultOutputDeviceID();
-    EXPECT_EQ(playDoubles(tone, 2, device, INT32_MIN), paInvalidSampleRate);
-    EXPECT_EQ(playDoubles(tone, 0, device, 44100), paInvalidChannelCount);
+    EXPECT_EQ(sonotest::play(tone, 2, device, INT32_MIN), paInvalidSampleRate);
+    EXPECT_EQ(sonotest::play(tone, 0, device, 44100), paInvalidChannelCount);
     EXPECT_EQ(pa_playwav(nullptr, 200, 2, device, 44100), paBadBufferPtr);
     // After every refusal PortAudio is left as found: a sound still plays.
-    EXPECT_EQ(playDoubles(tone, 2, device, 44100), paNoError);
+    EXPECT_EQ(sonotest::play(tone, 2, device, 44100), paNoError);
     EXPECT_EQ(file.played().size(), (kLeadingFrames + kBufferFrames) * 2);
 }
 

@@ -1,74 +1,49 @@
 // Playback in real time on a JACK server with the dummy backend.
 #include "alsa_fixture.hpp"
+#include "engine_calls.hpp"
 #include "jack_fixture.hpp"
-#include "sonocore.h"
-#include "sonohost.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
+using sonotest::kGenerousLatenessSeconds;
+
 constexpr int kServerRate = 48000;
+constexpr int kPeriodFrames = 256;
 
 class PlaybackOnJack : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        none_ = std::make_unique<sonotest::NoDevices>();
-        server_ = std::make_unique<sonotest::JackDummyServer>(kServerRate, "sonoplay");
-    }
-    static void TearDownTestSuite()
-    {
-        server_.reset();
-        none_.reset();
-    }
-
-    static int play(int frames, int device, int rate)
-    {
-        const std::vector<double> silence(static_cast<std::size_t>(frames) * 2, 0.0);
-        float *samples = convertDoubleToSample(silence.data(), frames * 2);
-        const int code = pa_playwav(samples, frames * 2, 2, device, rate);
-        MyHeapFree(samples, "test", __LINE__);
-        return code;
-    }
-
-    static std::unique_ptr<sonotest::NoDevices> none_;
-    static std::unique_ptr<sonotest::JackDummyServer> server_;
+    sonotest::NoDevices noAlsa;
+    sonotest::JackDummyServer server{kServerRate, "play"};
+    int device = sonotest::jackDeviceIndex();
 };
 
-std::unique_ptr<sonotest::NoDevices> PlaybackOnJack::none_;
-std::unique_ptr<sonotest::JackDummyServer> PlaybackOnJack::server_;
-
-// One second of sound at the server's rate returns after about a second:
-// never before the sound has been played, and at most a poll step and the
-// client's set-up later (generous for loaded machines).
-TEST_F(PlaybackOnJack, OneSecondOfSoundTakesAboutOneSecond)
+// One second of sound returns once it has played: never before its buffers
+// have passed through the server, and late only by the machine's load.
+TEST_F(PlaybackOnJack, OneSecondOfSoundReturnsOnceItHasPlayed)
 {
-    const int device = sonotest::jackDeviceIndex();
     ASSERT_NE(device, paNoDevice);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(play(kServerRate, device, kServerRate), paNoError);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    RecordProperty("seconds", std::to_string(took.count()));
-    std::printf("48000 frames at 48 kHz on JACK: %.3f s\n", took.count());
-    EXPECT_GE(took.count(), 1.0);
-    EXPECT_LE(took.count(), 1.3);
+    const sonotest::Stopwatch clock;
+    ASSERT_EQ(sonotest::playConstant(kServerRate, 2, device, kServerRate), paNoError);
+    const double took = clock.seconds();
+    RecordProperty("seconds", std::to_string(took));
+    std::printf("48000 frames at 48 kHz on JACK: %.3f s\n", took);
+    // All but the last of its 188 buffers have passed a real-time clock.
+    EXPECT_GE(took, static_cast<double>(kServerRate - kPeriodFrames) / kServerRate);
+    EXPECT_LE(took, 1.0 + kGenerousLatenessSeconds);
 }
 
 TEST_F(PlaybackOnJack, ARateTheServerRefusesIsAnInvalidSampleRate)
 {
-    const int device = sonotest::jackDeviceIndex();
     ASSERT_NE(device, paNoDevice);
-    EXPECT_EQ(play(4410, device, 44100), paInvalidSampleRate);
+    EXPECT_EQ(sonotest::playConstant(4410, 2, device, 44100), paInvalidSampleRate);
     // The refusal left nothing behind: the server's own rate still plays.
-    EXPECT_EQ(play(4800, device, kServerRate), paNoError);
+    EXPECT_EQ(sonotest::playConstant(4800, 2, device, kServerRate), paNoError);
 }
 
 } // namespace

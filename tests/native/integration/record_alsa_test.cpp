@@ -1,13 +1,13 @@
 // Recording on real PortAudio from the ALSA file device: the samples of the
 // device's input file come back bit for bit, de-interleaved.
 #include "alsa_fixture.hpp"
+#include "engine_calls.hpp"
 #include "sonocore.h"
-#include "sonohost.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
-#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,21 +42,9 @@ std::vector<float> knownFrames(int frames, int channels)
     return samples;
 }
 
-struct Recorded {
-    int error = 0;
-    std::vector<double> values;
-};
-
-Recorded record(int frames, int channels, int device, int rate = 44100)
+sonotest::Recording record(int frames, int channels, int device, int rate = 44100)
 {
-    Recorded r;
-    r.error = 12345;
-    double *y = pa_recordwav(frames, channels, device, rate, &r.error);
-    if (y != nullptr) {
-        r.values.assign(y, y + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-        MyHeapFree(y, "test", __LINE__);
-    }
-    return r;
+    return sonotest::record(frames, channels, device, rate);
 }
 
 class RecordOnFileDevice : public ::testing::Test {
@@ -75,58 +63,64 @@ TEST_F(RecordOnFileDevice, TheDefaultInputIsThePlugDevice)
 
 TEST_F(RecordOnFileDevice, TwoChannelsComeBackPlanarBitForBit)
 {
-    const Recorded r = record(3000, 2, plug);
-    ASSERT_EQ(r.error, 0);
-    ASSERT_EQ(r.values.size(), 6000u);
+    const sonotest::Recording r = record(3000, 2, plug);
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.samples.size(), 6000u);
     const std::vector<float> file = knownFrames(3000, 2);
     // No leading samples: frame 0 of the file is frame 0 of the recording.
     for (std::size_t f = 0; f < 3000; ++f) {
-        ASSERT_EQ(r.values[f], static_cast<double>(file[2 * f])) << "channel 0, frame " << f;
-        ASSERT_EQ(r.values[3000 + f], static_cast<double>(file[2 * f + 1])) << "channel 1, frame " << f;
+        ASSERT_EQ(r.samples[f], static_cast<double>(file[2 * f])) << "channel 0, frame " << f;
+        ASSERT_EQ(r.samples[3000 + f], static_cast<double>(file[2 * f + 1])) << "channel 1, frame " << f;
     }
-    EXPECT_EQ(r.values[0], static_cast<double>(1.7f));
-    EXPECT_EQ(r.values[3000], static_cast<double>(-3.2f));
+    EXPECT_EQ(r.samples[0], static_cast<double>(1.7f));
+    EXPECT_EQ(r.samples[3000], static_cast<double>(-3.2f));
 }
 
 TEST_F(RecordOnFileDevice, OneChannelReadsTheFileInOrder)
 {
-    const Recorded r = record(3000, 1, plug);
-    ASSERT_EQ(r.error, 0);
+    const sonotest::Recording r = record(3000, 1, plug);
+    ASSERT_EQ(r.code, 0);
     const std::vector<float> file = knownFrames(4096, 2);
-    ASSERT_EQ(r.values.size(), 3000u);
+    ASSERT_EQ(r.samples.size(), 3000u);
     for (std::size_t i = 0; i < 3000; ++i) {
-        ASSERT_EQ(r.values[i], static_cast<double>(file[i])) << i;
+        ASSERT_EQ(r.samples[i], static_cast<double>(file[i])) << i;
     }
 }
 
-TEST_F(RecordOnFileDevice, RequestsPortAudioRefusesOrThatCannotFitEndInItsCode)
+struct Refused {
+    const char *name;
+    int frames;
+    int channels;
+    int device; // kPlug: the plug device
+    int code;
+};
+
+constexpr int kPlug = -100;
+
+void PrintTo(const Refused &r, std::ostream *os) { *os << r.name; }
+
+class RefusedRecording : public RecordOnFileDevice, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedRecording, EndsInItsCodeWithNoBlockAndLeavesPortAudioUsable)
 {
-    struct Case {
-        int frames;
-        int channels;
-        int device;
-        int rate;
-        int code;
-    };
-    const Case cases[] = {
-        {2147483647, 2, plug, 44100, paInsufficientMemory},
-        {1000000000, 8, plug, 44100, paInsufficientMemory},
-        {1000, 0, plug, 44100, paInvalidChannelCount},
-        {1000, -1, plug, 44100, paInvalidChannelCount},
-        {1000, 2, -1, 44100, paInvalidDevice},
-        {1000, 2, 99, 44100, paInvalidDevice},
-        {0, 2, plug, 44100, paBadBufferPtr},
-        {-5, 2, plug, 44100, paBadBufferPtr},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.channels) + " channels, device " +
-                     std::to_string(c.device));
-        const Recorded r = record(c.frames, c.channels, c.device, c.rate);
-        EXPECT_EQ(r.error, c.code);
-        EXPECT_TRUE(r.values.empty());
-    }
+    const Refused &c = GetParam();
+    const sonotest::Recording r = record(c.frames, c.channels, c.device == kPlug ? plug : c.device);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_FALSE(r.gotBlock);
     // PortAudio is left in a state where the next recording works.
-    EXPECT_EQ(record(100, 2, plug).error, 0);
+    EXPECT_EQ(record(100, 2, plug).code, 0);
 }
+
+// Requests PortAudio refuses, or that cannot fit in memory.
+INSTANTIATE_TEST_SUITE_P(Requests, RefusedRecording,
+                         ::testing::Values(Refused{"AllFramesAnIntHolds", 2147483647, 2, kPlug, paInsufficientMemory},
+                                           Refused{"ABillionFramesOfEight", 1000000000, 8, kPlug, paInsufficientMemory},
+                                           Refused{"NoChannel", 1000, 0, kPlug, paInvalidChannelCount},
+                                           Refused{"MinusOneChannel", 1000, -1, kPlug, paInvalidChannelCount},
+                                           Refused{"NoDevice", 1000, 2, -1, paInvalidDevice},
+                                           Refused{"DeviceNinetyNine", 1000, 2, 99, paInvalidDevice},
+                                           Refused{"NoFrame", 0, 2, kPlug, paBadBufferPtr},
+                                           Refused{"MinusFiveFrames", -5, 2, kPlug, paBadBufferPtr}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

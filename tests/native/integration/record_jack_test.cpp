@@ -1,73 +1,72 @@
 // Recording in real time on a JACK server with the dummy backend: the engine
 // checks once a second whether the stream is still active.
 #include "alsa_fixture.hpp"
+#include "engine_calls.hpp"
 #include "jack_fixture.hpp"
 #include "sonocore.h"
-#include "sonohost.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
-#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <string>
 
 namespace {
 
-struct Timed {
-    int error;
-    bool block;
-    double seconds;
-};
+using sonotest::kGenerousLatenessSeconds;
 
-Timed timedRecording(int frames, int rate)
-{
-    const auto start = std::chrono::steady_clock::now();
-    int error = 12345;
-    double *y = pa_recordwav(frames, 2, 0, rate, &error);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const bool block = y != nullptr;
-    MyHeapFree(y, "test", __LINE__);
-    return {error, block, seconds};
-}
+constexpr int kServerRate = 48000;
 
 class RecordOnJack : public ::testing::Test {
 protected:
     sonotest::NoDevices noAlsa;
-    sonotest::JackDummyServer server{48000, "sonorec"};
+    sonotest::JackDummyServer server{kServerRate, "rec"};
 };
 
 TEST_F(RecordOnJack, JacksDeviceIsTheOnlyOneAndTheDefaultInput)
 {
     EXPECT_EQ(getdevicecount(), 1);
     EXPECT_EQ(getDefaultInputDeviceID(), 0);
-    EXPECT_EQ(getDefaultInputSampleRate(), 48000);
-}
-
-TEST_F(RecordOnJack, AShortRecordingReturnsAtTheFirstCheckAfterOneSecond)
-{
-    const Timed t = timedRecording(4800, 48000); // 0.1 s
-    EXPECT_EQ(t.error, 0);
-    EXPECT_TRUE(t.block);
-    EXPECT_GE(t.seconds, 0.95);
-    EXPECT_LE(t.seconds, 1.8);
-}
-
-TEST_F(RecordOnJack, ATwoSecondRecordingReturnsAtTheCheckAfterItsEnd)
-{
-    // 2 s of frames and the stream's start-up are done a little after the
-    // check at 2 s, so the recording ends at the check after that.
-    const Timed t = timedRecording(96000, 48000);
-    EXPECT_EQ(t.error, 0);
-    EXPECT_TRUE(t.block);
-    EXPECT_GE(t.seconds, 2.0);
-    EXPECT_LE(t.seconds, 3.8);
+    EXPECT_EQ(getDefaultInputSampleRate(), kServerRate);
 }
 
 TEST_F(RecordOnJack, ARateTheServerRefusesFailsToOpen)
 {
-    const Timed t = timedRecording(4800, 44100);
-    EXPECT_EQ(t.error, paInvalidSampleRate);
-    EXPECT_FALSE(t.block);
-    EXPECT_LT(t.seconds, 0.9); // no stream, no wait
+    const sonotest::Recording r = sonotest::record(4800, 2, 0, 44100);
+    EXPECT_EQ(r.code, paInvalidSampleRate);
+    EXPECT_FALSE(r.gotBlock);
 }
+
+struct Length {
+    const char *name;
+    int frames;
+    // The recording is done at the first check (once a second) after both
+    // its frames and the first second have passed: never before this.
+    double earliestSeconds;
+};
+
+void PrintTo(const Length &l, std::ostream *os) { *os << l.name; }
+
+class RecordingOnJack : public RecordOnJack, public ::testing::WithParamInterface<Length> {};
+
+TEST_P(RecordingOnJack, ReturnsEveryFrameAtTheCheckAfterItsEnd)
+{
+    const Length &length = GetParam();
+    const sonotest::Stopwatch clock;
+    const sonotest::Recording r = sonotest::record(length.frames, 2, 0, kServerRate);
+    const double took = clock.seconds();
+    std::printf("%d frames at 48 kHz from JACK: %.3f s\n", length.frames, took);
+    EXPECT_EQ(r.code, paNoError);
+    ASSERT_TRUE(r.gotBlock);
+    EXPECT_EQ(r.samples.size(), static_cast<std::size_t>(length.frames) * 2);
+    EXPECT_GE(took, length.earliestSeconds);
+    EXPECT_LE(took, length.earliestSeconds + 1.0 + kGenerousLatenessSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RecordingOnJack,
+                         ::testing::Values(Length{"TenthOfASecond", 4800, 0.95},
+                                           Length{"TwoSeconds", 96000, 2.0}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

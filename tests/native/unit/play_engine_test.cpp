@@ -101,15 +101,15 @@ TEST_F(PlayEngine, OpensAnOutputOnlyFloatStreamAtTheDevicesLowLatency)
     EXPECT_NE(s.userData, nullptr);
 }
 
-TEST_F(PlayEngine, RatesReachPortAudioAsTheEqualDouble)
+class PlayEngineRate : public PlayEngine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayEngineRate, ReachesPortAudioAsTheEqualDouble)
 {
-    for (int rate : {8000, 0, -1, INT_MIN, INT_MAX}) {
-        fakepa::reset();
-        SetUp();
-        play(1, rate);
-        EXPECT_EQ(fakepa::lastStream().sampleRate, static_cast<double>(rate));
-    }
+    play(1, GetParam());
+    EXPECT_EQ(fakepa::lastStream().sampleRate, static_cast<double>(GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlayEngineRate, ::testing::Values(8000, 0, -1, INT_MIN, INT_MAX));
 
 TEST_F(PlayEngine, NullSamplesAreRefusedWithoutTouchingPortAudio)
 {

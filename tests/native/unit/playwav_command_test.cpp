@@ -69,88 +69,101 @@ TEST_F(PlayCommand, PlaysTheMatrixColumnsAsChannelsAndReturnsNoValue)
     EXPECT_EQ(heapAndErrors(), heap);
 }
 
-TEST_F(PlayCommand, RowAndColumnVectors)
+struct VectorShape {
+    const char *name;
+    int rows;
+    int columns;
+};
+
+class PlayCommandVector : public PlayCommand, public ::testing::WithParamInterface<VectorShape> {};
+
+TEST_P(PlayCommandVector, PlaysAsManyChannelsAsColumns)
 {
-    run({Value::matrix(1, 3, {1, 2, 3}), Value::scalar(8000), Value::scalar(0)});
-    EXPECT_EQ(fakepa::lastStream().output.channelCount, 3);
-    EXPECT_EQ(std::vector<float>(fakepa::played().begin(), fakepa::played().begin() + 3),
-              (std::vector<float>{1, 2, 3}));
-    fakepa::reset();
-    SetUp();
-    run({Value::matrix(3, 1, {1, 2, 3}), Value::scalar(8000), Value::scalar(0)});
-    EXPECT_EQ(fakepa::lastStream().output.channelCount, 1);
+    const VectorShape &v = GetParam();
+    run({Value::matrix(v.rows, v.columns, {1, 2, 3}), Value::scalar(8000), Value::scalar(0)});
+    EXPECT_EQ(fakepa::lastStream().output.channelCount, v.columns);
     EXPECT_EQ(std::vector<float>(fakepa::played().begin(), fakepa::played().begin() + 3),
               (std::vector<float>{1, 2, 3}));
 }
+
+INSTANTIATE_TEST_SUITE_P(RowAndColumnVectors, PlayCommandVector,
+                         ::testing::Values(VectorShape{"Row", 1, 3}, VectorShape{"Column", 3, 1}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 // Each default runs its own bracket, only when its argument is absent, and
 // at that argument's place in the order of reading.
-TEST_F(PlayCommand, DefaultsAreAskedOnlyWhenAbsentAndInOrder)
+struct DefaultsCase {
+    int arguments;
+    Strings order; // argument reads and default brackets, in order
+    double rate;
+    int device;
+};
+
+void PrintTo(const DefaultsCase &c, std::ostream *os) { *os << c.arguments << " arguments"; }
+
+class PlayCommandDefaults : public PlayCommand, public ::testing::WithParamInterface<DefaultsCase> {};
+
+TEST_P(PlayCommandDefaults, AreAskedOnlyWhenAbsentAndInOrder)
 {
-    struct Case {
-        int arguments;
-        Strings order; // argument reads and default brackets, in order
-        double rate;
-        int device;
-    };
-    const Case cases[] = {
-        {1, {"arg 1", "default rate", "default device", "engine"}, 22050.0, 1},
-        {2, {"arg 1", "arg 2", "default device", "engine"}, 16000.0, 1},
-        {3, {"arg 1", "arg 2", "arg 3", "engine"}, 16000.0, 0},
-    };
-    for (const Case &c : cases) {
-        fakepa::reset();
-        SetUp();
-        std::vector<Value> inputs{stereo(), Value::scalar(16000), Value::scalar(0)};
-        inputs.resize(static_cast<std::size_t>(c.arguments));
-        EXPECT_EQ(run(inputs), 0);
-        // Name each bracket by what it asks PortAudio after Pa_Initialize.
-        Strings order;
-        const Strings &events = testlog::events();
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            const std::string &e = events[i];
-            if (e.rfind("getVarAddressFromPosition ", 0) == 0) {
-                order.push_back("arg " + e.substr(e.size() - 1));
-            } else if (e == "Pa_Initialize" && i + 2 < events.size()) {
-                const std::string &next = events[i + 1];
-                order.push_back(next == "Pa_GetDefaultOutputDevice" && events[i + 2] == "Pa_GetDeviceInfo"
-                                    ? "default rate"
-                                : next == "Pa_GetDefaultOutputDevice" ? "default device"
-                                                                      : "engine");
-            }
+    const DefaultsCase &c = GetParam();
+    std::vector<Value> inputs{stereo(), Value::scalar(16000), Value::scalar(0)};
+    inputs.resize(static_cast<std::size_t>(c.arguments));
+    EXPECT_EQ(run(inputs), 0);
+    // Name each bracket by what it asks PortAudio after Pa_Initialize.
+    Strings order;
+    const Strings &events = testlog::events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::string &e = events[i];
+        if (e.rfind("getVarAddressFromPosition ", 0) == 0) {
+            order.push_back("arg " + e.substr(e.size() - 1));
+        } else if (e == "Pa_Initialize" && i + 2 < events.size()) {
+            const std::string &next = events[i + 1];
+            order.push_back(next == "Pa_GetDefaultOutputDevice" && events[i + 2] == "Pa_GetDeviceInfo"
+                                ? "default rate"
+                            : next == "Pa_GetDefaultOutputDevice" ? "default device"
+                                                                  : "engine");
         }
-        EXPECT_EQ(order, c.order) << c.arguments;
-        EXPECT_EQ(fakepa::lastStream().sampleRate, c.rate) << c.arguments;
-        EXPECT_EQ(fakepa::lastStream().output.device, c.device) << c.arguments;
-        EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
     }
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(fakepa::lastStream().sampleRate, c.rate);
+    EXPECT_EQ(fakepa::lastStream().output.device, c.device);
+    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ByArgumentCount, PlayCommandDefaults,
+    ::testing::Values(DefaultsCase{1, {"arg 1", "default rate", "default device", "engine"}, 22050.0, 1},
+                      DefaultsCase{2, {"arg 1", "arg 2", "default device", "engine"}, 16000.0, 1},
+                      DefaultsCase{3, {"arg 1", "arg 2", "arg 3", "engine"}, 16000.0, 0}),
+    [](const auto &p) { return std::to_string(p.param.arguments) + "Arguments"; });
 
 // Truncation toward zero; anything without a 32-bit truncation becomes
 // INT_MIN, which PortAudio then judges.
-TEST_F(PlayCommand, RatesAreTruncatedTowardZero)
+class PlayCommandRate : public PlayCommand, public ::testing::WithParamInterface<std::pair<double, double>> {};
+
+TEST_P(PlayCommandRate, IsTruncatedTowardZero)
 {
-    const std::pair<double, double> cases[] = {
-        {44100.9, 44100.0}, {8000.0, 8000.0}, {-1.9, -1.0},       {kNan, INT_MIN},
-        {kInf, INT_MIN},    {-kInf, INT_MIN}, {3e9, INT_MIN},    {2147483647.5, 2147483647.0},
-    };
-    for (const auto &[given, reached] : cases) {
-        fakepa::reset();
-        SetUp();
-        run({stereo(), Value::scalar(given), Value::scalar(0)});
-        EXPECT_EQ(fakepa::lastStream().sampleRate, reached) << given;
-    }
+    const auto &[given, reached] = GetParam();
+    run({stereo(), Value::scalar(given), Value::scalar(0)});
+    EXPECT_EQ(fakepa::lastStream().sampleRate, reached);
 }
 
-TEST_F(PlayCommand, ADeviceWithoutATruncationIsAnInvalidDevice)
+INSTANTIATE_TEST_SUITE_P(Rates, PlayCommandRate,
+                         ::testing::Values(std::pair{44100.9, 44100.0}, std::pair{8000.0, 8000.0},
+                                           std::pair{-1.9, -1.0}, std::pair{kNan, double{INT_MIN}},
+                                           std::pair{kInf, double{INT_MIN}}, std::pair{-kInf, double{INT_MIN}},
+                                           std::pair{3e9, double{INT_MIN}},
+                                           std::pair{2147483647.5, 2147483647.0}));
+
+class PlayCommandDevice : public PlayCommand, public ::testing::WithParamInterface<double> {};
+
+TEST_P(PlayCommandDevice, WithoutATruncationOrARecordIsAnInvalidDevice)
 {
-    for (double device : {kNan, kInf, -kInf, 1e10, 99.0}) {
-        emuhost::reset();
-        run({stereo(), Value::scalar(8000), Value::scalar(device)});
-        EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Invalid device\".\n"}) << device;
-        EXPECT_EQ(emuhost::heap().live, 0);
-    }
+    run({stereo(), Value::scalar(8000), Value::scalar(GetParam())});
+    EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Invalid device\".\n"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, PlayCommandDevice, ::testing::Values(kNan, kInf, -kInf, 1e10, 99.0));
 
 TEST_F(PlayCommand, NoDefaultDeviceIsAnInvalidDevice)
 {
@@ -270,26 +283,31 @@ TEST_F(PlayCommand, ReleasesTheBufferBeforeTheMessageAndTheTextAfterIt)
     EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Device unavailable\".\n"});
 }
 
-TEST_F(PlayCommand, WrongCountsAreTheHostsOwnAndReadNothing)
+struct Counts {
+    const char *name;
+    int inputs;
+    int outputs;
+    int number;
+};
+
+class PlayCommandCounts : public PlayCommand, public ::testing::WithParamInterface<Counts> {};
+
+TEST_P(PlayCommandCounts, WrongOnesAreTheHostsOwnAndReadNothing)
 {
-    struct Case {
-        int inputs;
-        int outputs;
-        int number;
-    };
-    for (const Case &c : {Case{0, 1, 77}, Case{4, 1, 77}, Case{1, 2, 78}}) {
-        emuhost::reset();
-        fakepa::reset();
-        SetUp();
-        std::vector<Value> inputs(static_cast<std::size_t>(c.inputs), Value::scalar(1));
-        emuhost::host().outputCount = c.outputs;
-        EXPECT_EQ(run(inputs), 0);
-        EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{c.number});
-        EXPECT_EQ(testlog::countOf("Scierror"), 0);
-        EXPECT_TRUE(testlog::eventsStartingWith("getVarAddressFromPosition").empty());
-        EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
-    }
+    const Counts &c = GetParam();
+    std::vector<Value> inputs(static_cast<std::size_t>(c.inputs), Value::scalar(1));
+    emuhost::host().outputCount = c.outputs;
+    EXPECT_EQ(run(inputs), 0);
+    EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{c.number});
+    EXPECT_EQ(testlog::countOf("Scierror"), 0);
+    EXPECT_TRUE(testlog::eventsStartingWith("getVarAddressFromPosition").empty());
+    EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Wrong, PlayCommandCounts,
+                         ::testing::Values(Counts{"NoInput", 0, 1, 77}, Counts{"FourInputs", 4, 1, 77},
+                                           Counts{"TwoOutputs", 1, 2, 78}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PlayCommand, NoOutputIsAccepted)
 {

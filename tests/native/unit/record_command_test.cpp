@@ -199,27 +199,28 @@ TEST_P(RecordCommandBadInput, RaisesItsMessageAndRecordsNothing)
 INSTANTIATE_TEST_SUITE_P(Each, RecordCommandBadInput, ::testing::ValuesIn(badInputs()),
                          [](const auto &p) { return p.param.name + std::to_string(p.param.position); });
 
-TEST_F(RecordCommand, UnreadableInputIsReportedThenItsStatusPrinted)
+class RecordCommandUnreadable : public RecordCommand, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecordCommandUnreadable, InputIsReportedThenItsStatusPrinted)
 {
-    for (int k = 1; k <= 4; ++k) {
-        SCOPED_TRACE(k);
-        emuhost::reset();
-        testlog::clear();
-        give({Value::scalar(100), Value::scalar(16000), Value::scalar(1), Value::scalar(0)});
-        emuhost::host().failVarAddressAt = k;
-        run();
-        EXPECT_EQ(errors(), std::vector<std::string>{"pa_recordwav: Can not read input argument #" +
-                                                     std::to_string(k) + ".\n"});
-        EXPECT_EQ(emuhost::host().printed, "emulated host: cannot reach the variable\n");
-        const auto events = testlog::events();
-        const auto raised = std::find(events.begin(), events.end(), "Scierror");
-        ASSERT_NE(raised, events.end());
-        ASSERT_NE(raised + 1, events.end());
-        EXPECT_EQ(*(raised + 1), "printError");
-        EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
-        expectNoOutput();
-    }
+    const int k = GetParam();
+    give({Value::scalar(100), Value::scalar(16000), Value::scalar(1), Value::scalar(0)});
+    emuhost::host().failVarAddressAt = k;
+    run();
+    EXPECT_EQ(errors(), std::vector<std::string>{"pa_recordwav: Can not read input argument #" +
+                                                 std::to_string(k) + ".\n"});
+    EXPECT_EQ(emuhost::host().printed, "emulated host: cannot reach the variable\n");
+    const auto events = testlog::events();
+    const auto raised = std::find(events.begin(), events.end(), "Scierror");
+    ASSERT_NE(raised, events.end());
+    ASSERT_NE(raised + 1, events.end());
+    EXPECT_EQ(*(raised + 1), "printError");
+    EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
+    expectNoOutput();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachArgument, RecordCommandUnreadable, ::testing::Range(1, 5),
+                         [](const auto &p) { return "Argument" + std::to_string(p.param); });
 
 TEST_F(RecordCommand, RefusedScalarRead)
 {
@@ -232,26 +233,31 @@ TEST_F(RecordCommand, RefusedScalarRead)
     expectNoOutput();
 }
 
-TEST_F(RecordCommand, WrongCountsAreTheHostsAndRecordNothing)
+struct Counts {
+    const char *name;
+    int inputs;
+    int outputs;
+    int errorNumber;
+};
+
+class RecordCommandCounts : public RecordCommand, public ::testing::WithParamInterface<Counts> {};
+
+TEST_P(RecordCommandCounts, WrongOnesAreTheHostsAndRecordNothing)
 {
-    struct Counts {
-        int inputs;
-        int outputs;
-        int errorNumber;
-    };
-    for (const Counts c : {Counts{0, 1, 77}, Counts{5, 1, 77}, Counts{1, 2, 78}, Counts{1, 0, 78}}) {
-        SCOPED_TRACE(std::to_string(c.inputs) + " in, " + std::to_string(c.outputs) + " out");
-        emuhost::reset();
-        testlog::clear();
-        give(std::vector<Value>(static_cast<std::size_t>(c.inputs), Value::scalar(100)));
-        emuhost::host().outputCount = c.outputs;
-        EXPECT_EQ(run(), 0);
-        EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{c.errorNumber});
-        EXPECT_TRUE(testlog::eventsStartingWith("getVarAddressFromPosition").empty());
-        EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
-        EXPECT_EQ(emuhost::host().returnArgumentsCalls, 0);
-    }
+    const Counts &c = GetParam();
+    give(std::vector<Value>(static_cast<std::size_t>(c.inputs), Value::scalar(100)));
+    emuhost::host().outputCount = c.outputs;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{c.errorNumber});
+    EXPECT_TRUE(testlog::eventsStartingWith("getVarAddressFromPosition").empty());
+    EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
+    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Wrong, RecordCommandCounts,
+                         ::testing::Values(Counts{"NoInput", 0, 1, 77}, Counts{"FiveInputs", 5, 1, 77},
+                                           Counts{"TwoOutputs", 1, 2, 78}, Counts{"NoOutput", 1, 0, 78}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 struct EngineFailure {
     const char *name;
