@@ -1,5 +1,6 @@
 // pa_playwav(y [, rate [, device]]): plays a sample matrix and returns once
-// it has been played.
+// it has been played. The device is a number or a name.
+#include "device_argument.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
@@ -65,8 +66,9 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
     int device = 0;
     if (inputs <= 2) {
         device = getDefaultOutputDeviceID();
-    } else if (!sono::readScalarArgument(
-                   fname, 3, _("%s: Wrong type for input argument #%d: A matrix expected.\n"), &device)) {
+    } else if (!sono::readDeviceArgument(fname, 3, sono::Direction::output,
+                                         _("%s: Wrong type for input argument #%d: A matrix expected.\n"),
+                                         &device)) {
         return 0;
     }
 

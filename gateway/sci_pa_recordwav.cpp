@@ -1,4 +1,5 @@
 // The recording command: y = pa_recordwav(frames [, rate [, channels [, device]]]).
+#include "device_argument.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
@@ -24,6 +25,18 @@ bool readOrDefault(const char *fname, int position, Default fallback, int *value
     return true;
 }
 
+// The device, a number or a name, or the default input device when absent.
+bool readDeviceOrDefault(const char *fname, int position, int *device)
+{
+    if (*getNbInputArgument(pvApiCtx) >= position) {
+        return sono::readDeviceArgument(fname, position, sono::Direction::input,
+                                        _("%s: Wrong type for input argument #%d: A scalar expected.\n"),
+                                        device);
+    }
+    *device = getDefaultInputDeviceID();
+    return true;
+}
+
 } // namespace
 
 int sci_pa_recordwav(char *fname, int /*fnameLength*/)
@@ -42,7 +55,7 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
                                   &frames) ||
         !readOrDefault(fname, 2, getDefaultInputSampleRate, &rate) ||
         !readOrDefault(fname, 3, [] { return kDefaultChannels; }, &channels) ||
-        !readOrDefault(fname, 4, getDefaultInputDeviceID, &device)) {
+        !readDeviceOrDefault(fname, 4, &device)) {
         return 0;
     }
 
