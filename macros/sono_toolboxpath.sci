@@ -1,0 +1,11 @@
+// Where the loaded toolbox is: its folder and the folder of the shared
+// libraries that the loader linked, both ending in a slash.
+//   [root, libdir] = sono_toolboxpath()
+function [root, libdir] = sono_toolboxpath()
+    global sono_toolbox_location;
+    if typeof(sono_toolbox_location) <> "string" | size(sono_toolbox_location, "*") <> 2 then
+        error(msprintf("%s: The toolbox is not loaded; run exec(""<toolbox>/loader.sce"", -1).", "sono_toolboxpath"));
+    end
+    root = sono_toolbox_location(1);
+    libdir = sono_toolbox_location(2);
+endfunction
