@@ -4,7 +4,7 @@
 // <toolbox>/build (cmake and a C++ compiler, PortAudio's and Scilab's
 // development files are needed: on Debian, portaudio19-dev, scilab-include,
 // cmake, g++, pkg-config). Then the toolbox's Scilab functions are compiled,
-// and, in a Scilab with Java, the help pages. Load it afterwards with
+// and the help pages where a Scilab with Java is found. Load it afterwards with
 // exec("<toolbox>/loader.sce", -1).
 
 function sono_build_toolbox()
@@ -38,12 +38,39 @@ function sono_build_toolbox()
         genlib("sonolib", root + "macros", %t);
     end
 
-    // Help pages need Java (xmltojar), which scilab-cli lacks.
-    if isdir(root + "help/en_US") & with_module("helptools") & getscilabmode() <> "NWNI" then
-        mprintf("sono: building the help pages\n");
-        tbx_build_help("sono", root + "help/en_US");
+    if isdir(root + "help/en_US") then
+        sono_build_help(root);
     end
     mprintf("sono: built; load it with exec(""%s"", -1)\n", root + "loader.sce");
+endfunction
+
+// Help pages need Java (xmltojar): built here in a Scilab with Java, else by
+// a headless full Scilab where one is installed (scilab-cli has no Java).
+function sono_build_help(root)
+    script = root + "help/builder_help.sce";
+    if with_module("helptools") & getscilabmode() <> "NWNI" then
+        mprintf("sono: building the help pages\n");
+        exec(script, -1);
+        return;
+    end
+    [found, status] = unix_g("command -v scilab");
+    if status <> 0 then
+        mprintf("sono: the help pages need a Scilab with Java (on Debian: apt-get install scilab); not built\n");
+        return;
+    end
+    mprintf("sono: building the help pages in a headless Scilab\n");
+    log = TMPDIR + "/sono_help_build.log";
+    status = host("SCI_DISABLE_TK=1 SCI_JAVA_ENABLE_HEADLESS=1 scilab -nw -nb -quit -f """ + script + """ >""" + log + """ 2>&1");
+    // Java's own chatter (its options, the graphics it cannot have headless) is left out.
+    said = mgetl(log);
+    said([grep(said, ["Picked up _JAVA_OPTIONS", "GLException"]), grep(said, "/^\s*\[\d+\]: /", "r")]) = [];
+    said(said == "") = [];
+    if said <> [] then
+        mprintf("%s\n", said);
+    end
+    if status <> 0 then
+        error(msprintf("sono: the help pages could not be built (Scilab exited with status %d); see the messages above.", status));
+    end
 endfunction
 
 function n = sono_build_jobs()
@@ -58,4 +85,4 @@ function n = sono_build_jobs()
 endfunction
 
 sono_build_toolbox();
-clear sono_build_toolbox sono_build_jobs;
+clear sono_build_toolbox sono_build_help sono_build_jobs;

@@ -88,12 +88,13 @@ function sono_demo_tour()
         sono_demo_failed("play the tone");
     end
 
+    mprintf("Recording 1 s, 2 channels, from device %d at its default rate: " + incall + "\n", input);
     if virtual then
-        // What the virtual device's capture delivers: a 660 Hz tone.
+        // Something to record: a 660 Hz tone, 0.5 and 0.25 high.
         r = (0:fs - 1)' / fs;
         sono_virtualdevice_input([0.5 * sin(2 * %pi * 660 * r), 0.25 * sin(2 * %pi * 660 * r)]);
+        mprintf("  the virtual device''s input is a 660 Hz tone (peaks 0.5 and 0.25) that this demo set: sono_virtualdevice_input(x)\n");
     end
-    mprintf("Recording 1 s, 2 channels, from device %d at its default rate: " + incall + "\n", input);
     rate = sono_demo_rate(input);
     try
         tic();
@@ -110,7 +111,7 @@ function sono_demo_tour()
 
     if virtual & played then
         try
-            p = sono_virtualdevice_played(2);
+            p = sono_virtualdevice_played(2, fs);
             p = p(1:size(tone, 1), :);
             if ~isdir(outdir) then
                 mkdir(outdir);
@@ -121,8 +122,12 @@ function sono_demo_tour()
             [found, status] = unix_g("command -v sox");
             if status == 0 then
                 png = fullfile(outdir, "sono_demo_played.png");
-                if unix("sox """ + wav + """ -n spectrogram -o """ + png + """ 2>/dev/null") == 0 then
-                    mprintf("and its spectrogram in %s\n", png);
+                // Resampled to 2 kHz, the picture spans 0 to 1 kHz: the tone
+                // sits in its middle instead of against the bottom edge.
+                title = "sono demo: the 440 Hz tone as the virtual device received it";
+                if unix("sox """ + wav + """ -n remix 1 rate 2k spectrogram -t """ + title + ..
+                        """ -o """ + png + """ 2>/dev/null") == 0 then
+                    mprintf("and its spectrogram (0 to 1 kHz) in %s\n", png);
                 else
                     mprintf("  FAILED to draw the spectrogram with sox\n");
                 end

@@ -27,7 +27,8 @@ bool readScalarAt(const char *fname, int position, int *address, const char *wro
         Scierror(999, wrongTypeMessage, fname, position);
         return false;
     }
-    if (isScalar(pvApiCtx, address) == 0) {
+    // A 1 x 1 x N hypermatrix has one row and one column, yet N values.
+    if (isScalar(pvApiCtx, address) == 0 || isHypermatType(pvApiCtx, address) != 0) {
         Scierror(999, _("%s: Wrong size for input argument #%d.\n"), fname, position);
         return false;
     }

@@ -14,7 +14,7 @@ void raiseUnreadable(const char *fname, int position, SciErr &status);
 // Reads input `position` as a real scalar double and truncates it toward
 // zero to a 32-bit integer (NaN, infinities and out-of-range values give
 // INT32_MIN). The checks run in order: readable, of double type (else the
-// translated `wrongTypeMessage`), 1 x 1, real, and readable as a double. The
+// translated `wrongTypeMessage`), 1 x 1 (with no further dimension), real, and readable as a double. The
 // first that fails raises its message and gives false.
 bool readScalarArgument(const char *fname, int position, const char *wrongTypeMessage, int *value);
 

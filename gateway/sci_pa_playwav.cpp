@@ -44,6 +44,16 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
         Scierror(999, _("%s: Wrong type for input argument #%d: A matrix expected.\n"), fname, 1);
         return 0;
     }
+    // The stack interface reads only the real part and the first page of a
+    // matrix, so a complex or N-D one would be played as something else.
+    if (isVarComplex(pvApiCtx, address) != 0) {
+        Scierror(999, _("%s: Wrong type for input argument #%d: A real matrix expected.\n"), fname, 1);
+        return 0;
+    }
+    if (isHypermatType(pvApiCtx, address) != 0) {
+        Scierror(999, _("%s: Wrong size for input argument #%d: A 2-D matrix expected.\n"), fname, 1);
+        return 0;
+    }
     int rows = 0;
     int columns = 0;
     double *values = nullptr;
@@ -74,6 +84,12 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
 
     const int sampleCount = sampleCountOf(rows, columns);
     float *samples = convertDoubleToSample(values, sampleCount);
+    if (samples == nullptr && sampleCount > 0) {
+        // A count of 0 stays the engine's bad buffer; a copy that could not
+        // be allocated is a lack of memory.
+        sono::raiseEngineError(fname, paInsufficientMemory, kSource);
+        return 0;
+    }
     const int code = pa_playwav(samples, sampleCount, columns, device, rate);
     if (samples != nullptr) {
         MyHeapFree(samples, kSource, __LINE__);

@@ -16,8 +16,10 @@ namespace {
 
 constexpr wchar_t kModule[] = L"sonogate";
 
-// Runs a registered command. The context belongs to Scilab: it is only handed
-// on through pvApiCtx, never written, and no record of ours is created.
+// Runs a registered command. The context belongs to Scilab: it is handed on
+// through pvApiCtx and no record of ours is created. The one thing written
+// through it is the output count (below), at the address Scilab itself gives
+// for it.
 int runRegisteredCommand(char *fname, void *scilabContext)
 {
     const CommandEntry *entry = sono::findCommand(sono::everyCommand, sono::everyCommandCount, fname);
@@ -29,8 +31,9 @@ int runRegisteredCommand(char *fname, void *scilabContext)
     // Scilab 6 counts a call used as a statement as asking for 0 outputs where
     // the classic interface counted 1; without this, every command whose
     // minimum is 1 would refuse `pa_getdevicecount()` at the prompt.
+    // Scilab answers null when its context carries no count.
     int *outputCount = getNbOutputArgument(pvApiCtx);
-    if (*outputCount == 0) {
+    if (outputCount != nullptr && *outputCount == 0) {
         *outputCount = 1;
     }
     (void)entry->routine(const_cast<char *>(entry->name), entry->function);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every tests/unit_tests/*.tst in scilab-cli, each in a fresh
-# interpreter, after loading the toolbox. scilab-cli alone cannot run
-# Scilab's test_run (it starts the full `scilab`), so this runner does its
-# job: a test passes when the script runs to its end without an error, which
+# interpreter, after loading the toolbox. Where the full Scilab is installed
+# the tests run under Scilab's own test_run (tests/toolbox/test_run.sh); this
+# runner is kept for what test_run cannot do: run on scilab-cli alone (test_run
+# starts the full `scilab`), and show a failing test's message, traceback and
+# line of the .tst file at once. A test passes when the script runs to its end without an error, which
 # the interpreter's exit status tells; what a test prints on stderr (ALSA's
 # and JACK's diagnostics among others) does not fail it. A failing assertion
 # prints its message, the interpreter's traceback and the test's line.

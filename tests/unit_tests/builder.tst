@@ -46,3 +46,30 @@ message = lasterror();
 setenv("PATH", path);
 assert_checkequal(r, 10000);
 assert_checkequal(message, "sono: cmake was not found; install CMake (on Debian: apt-get install cmake) and run the builder again.");
+
+// The help pages, built by a headless full Scilab where one is installed
+// (scilab-cli, which runs the tests, has no Java): a page that does not parse
+// stops the builder, which Scilab's own help builder does not do.
+[found, status] = unix_g("command -v scilab");
+if status == 0 then
+    dir = sono_test_scratch("help", "");
+    mkdir(dir + "help/en_US");
+    copyfile(root + "help/builder_help.sce", dir + "help");
+    copyfile(root + "help/en_US/pa_getversion.xml", dir + "help/en_US");
+    exec(dir + "builder.sce", -1);
+    assert_checktrue(isfile(dir + "jar/scilab_en_US_help.jar"));
+    pages = unix_g("unzip -l """ + dir + "jar/scilab_en_US_help.jar""");
+    assert_checktrue(grep(pages, "/scilab_en_US_help\/pa_getversion\.html$/", "r") <> []);
+
+    broken = mgetl(root + "help/en_US/pa_getversiontext.xml");
+    broken($) = [];   // the closing tag of the page
+    mputl(broken, dir + "help/en_US/pa_getversiontext.xml");
+    r = execstr("exec(dir + ""builder.sce"", -1)", "errcatch");
+    message = lasterror();
+    assert_checkequal(r, 10000);
+    assert_checktrue(strindex(message, "sono: the help pages could not be built (Scilab exited with status") == 1);
+    assert_checkfalse(isfile(dir + "jar/scilab_en_US_help.jar"));
+    // In the headless Scilab itself, the sentence names the page.
+    said = mgetl(TMPDIR + "/sono_help_build.log");
+    assert_checktrue(grep(said, "sono: the help page " + dir + "help/en_US/pa_getversiontext.xml does not parse") <> []);
+end

@@ -11,8 +11,15 @@ exec(fullfile(fixtures, "devices.sci"), -1);
 sono_test_no_devices();
 outdir = TMPDIR + "/demo";
 setenv("SONO_DEMO_OUTPUT", outdir);
+said = TMPDIR + "/demo_said.txt";
+diary(said, "new");
 exec(root + "demos/sono_tour.dem.sce", -1);
+diary(said, "close");
 assert_checkequal(sono_virtualdevice(), "off");
+// The recording is told apart from a real one: its input is the demo's own.
+said = mgetl(said);
+assert_checktrue(grep(said, "the virtual device''s input is a 660 Hz tone (peaks 0.5 and 0.25) that this demo set") <> []);
+assert_checkequal(grep(said, "FAILED"), []);
 
 wav = outdir + "/sono_demo_played.wav";
 assert_checktrue(isfile(wav));
@@ -27,6 +34,8 @@ assert_checkalmostequal(y, [tone, tone], 0, 2 / 32768);
 [found, status] = unix_g("command -v sox");
 if status == 0 then
     assert_checktrue(isfile(outdir + "/sono_demo_played.png"));
+    // Zoomed on the tone, not on 0 to 22 kHz.
+    assert_checktrue(grep(said, "its spectrogram (0 to 1 kHz) in " + outdir + "/sono_demo_played.png") <> []);
 end
 
 // The demo's gateway for Scilab's demo browser names existing scripts.

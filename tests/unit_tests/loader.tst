@@ -46,12 +46,13 @@ assert_checkequal(pa_getversion(), 1246720);
 execstr(load_cmd);
 sono_test_check_loaded(commands, functions);
 
-// etc/sono.quit removes the commands and functions; loading again brings
-// them back.
+// etc/sono.quit removes the commands and functions, their helpers too, and
+// the toolbox's location; loading again brings them back.
 exec(root + "etc/sono.quit", -1);
-for c = [commands, functions]
+for c = [commands, functions, "sono_devicetable_format", "sono_devicetable_ms", "sono_virtualdevice_write", "sonolib"]
     assert_checkequal(exists(c), 0);
 end
+assert_checkequal(isglobal("sono_toolbox_location"), %f);
 assert_checkequal(c_link("sonogate"), %f);
 execstr(load_cmd);
 sono_test_check_loaded(commands, functions);
@@ -97,4 +98,55 @@ nocore = sono_test_copy_libs(libdir, "nocore");
 assert_checkequal(unix("cd """ + nocore + """ && sed -i s/libsonocore\.so\.0/libsonocorX.so.0/ libsonogate.so.0.*"), 0);
 assert_checkerror("sono_libdir = nocore; exec(root + ""loader.sce"", -1)", ..
     "sono: the library libsonocorX.so.0 that the toolbox needs cannot be found; run exec(""" + root + "builder.sce"") to rebuild the toolbox.");
+sono_test_check_loaded(commands, functions);
+
+// A damaged library (a truncated copy, as an interrupted build or copy
+// leaves it) is never linked: mapping it can crash Scilab.
+for name = ["libsonogate", "libsonocore"]
+    damaged = sono_test_copy_libs(libdir, "damaged_" + name);
+    assert_checkequal(unix("cd """ + damaged + """ && truncate -s 9000 " + name + ".so.0.*"), 0);
+    assert_checkerror("sono_libdir = damaged; exec(root + ""loader.sce"", -1)", ..
+        "sono: the dynamic loader cannot read " + damaged + "libsonogate.so or a library that it needs (the build is damaged); run exec(""" + ..
+        root + "builder.sce"") to rebuild the toolbox.");
+    sono_test_check_loaded(commands, functions);
+end
+
+// Where the builder has made the help pages (a jar), the loader adds the
+// toolbox's help chapter, once however often it runs, and sono.quit removes it.
+helped = TMPDIR + "/helped/";
+mkdir(helped + "jar");
+copyfile(root + "etc", helped + "etc");
+copyfile(root + "macros", helped + "macros");
+copyfile(root + "loader.sce", helped);
+mputl("", helped + "jar/scilab_en_US_help.jar");
+global %helps;
+function n = sono_test_chapters()
+    global %helps;
+    n = 0;
+    if %helps <> [] then
+        n = size(find(%helps(:, 2) == "sono"), "*");
+    end
+endfunction
+load_helped = "sono_libdir = libdir; exec(helped + ""loader.sce"", -1); clear sono_libdir;";
+execstr(load_helped);
+execstr(load_helped);
+assert_checkequal(sono_test_chapters(), 1);
+assert_checkequal(%helps(find(%helps(:, 2) == "sono"), 1), helped + "jar");
+exec(helped + "etc/sono.quit", -1);
+assert_checkequal(sono_test_chapters(), 0);
+execstr(load_cmd);
+sono_test_check_loaded(commands, functions);
+
+// After predef("all") (test_run runs it before every test) the toolbox's
+// names are protected: loading again and unloading still work.
+predef("all");
+execstr(load_cmd);
+sono_test_check_loaded(commands, functions);
+[protected_root, protected_libdir] = sono_toolboxpath();
+assert_checkequal([protected_root, protected_libdir], [root, libdir]);
+exec(root + "etc/sono.quit", -1);
+for c = [commands, functions]
+    assert_checkequal(exists(c), 0);
+end
+execstr(load_cmd);
 sono_test_check_loaded(commands, functions);

@@ -63,6 +63,10 @@ cases = [
     "pa_recordwav(0)",                     "pa_recordwav: error: ""Bad buffer pointer""."
     "pa_recordwav(-5)",                    "pa_recordwav: error: ""Bad buffer pointer""."
     "pa_recordwav(%nan)",                  "pa_recordwav: error: ""Bad buffer pointer""."
+    "pa_recordwav(2^31)",                  "pa_recordwav: error: ""Bad buffer pointer""."
+    "pa_recordwav(1e12)",                  "pa_recordwav: error: ""Bad buffer pointer""."
+    "pa_recordwav(zeros(1, 1, 2))",        "pa_recordwav: Wrong size for input argument #1."
+    "pa_recordwav(10, 44100, zeros(1, 1, 2))", "pa_recordwav: Wrong size for input argument #3."
     "pa_recordwav(1000, 44100, 2, 99)",    "pa_recordwav: error: ""Invalid device""."
     "pa_recordwav(1000, 44100, 2, -1)",    "pa_recordwav: error: ""Invalid device""."
     // Sizes that cannot be honoured end in a clear error, and nothing is

@@ -40,6 +40,22 @@ Value Value::matrix(int rows, int cols, std::vector<double> columnMajor)
     return value;
 }
 
+Value Value::complexMatrix(int rows, int cols, std::vector<double> re, std::vector<double> im)
+{
+    Value value = matrix(rows, cols, std::move(re));
+    value.imag = std::move(im);
+    return value;
+}
+
+// Scilab 6 reports the first two dimensions as rows and columns and gives the
+// values of all pages.
+Value Value::hypermatrix(int rows, int cols, int pages)
+{
+    Value value = matrix(rows, cols, std::vector<double>(static_cast<std::size_t>(rows * cols * pages), 0.25));
+    value.pages = pages;
+    return value;
+}
+
 Value Value::text(const std::string &s)
 {
     Value value;
@@ -108,6 +124,24 @@ SciErr failure(const char *message)
     err.iMsgCount = 1;
     err.pstMsg[0] = const_cast<char *>(message);
     return err;
+}
+
+// The context of a Scilab 6 call, or null for the classic host, whose counts
+// are its globals. Every operation notes the context it was given.
+StackContext *contextOf(void *ctx)
+{
+    auto &h = hostState();
+    h.contextsSeen.push_back(ctx);
+    for (StackContext *known : h.stackContexts) {
+        if (known == ctx) {
+            return known;
+        }
+    }
+    if (ctx != nullptr && ctx != static_cast<void *>(pvApiCtx)) {
+        std::fprintf(stderr, "emulated host: an operation was given a context the host never handed out\n");
+        std::abort();
+    }
+    return nullptr;
 }
 
 bool createRefused(int position)
@@ -205,14 +239,24 @@ char *strdup_windows(const char *text)
 
 extern "C" {
 
-int *getNbInputArgument(void *) { return &hostState().inputCount; }
-
-int *getNbOutputArgument(void *) { return &hostState().outputCount; }
-
-static int checkCount(void *ctx, const char *what, int count, int min, int max)
+int *getNbInputArgument(void *ctx)
 {
-    hostState().contextsSeen.push_back(ctx);
-    if (count < min || count > max) {
+    emuhost::StackContext *context = emuhost::contextOf(ctx);
+    return context != nullptr ? &context->inputs : &hostState().inputCount;
+}
+
+int *getNbOutputArgument(void *ctx)
+{
+    emuhost::StackContext *context = emuhost::contextOf(ctx);
+    if (context == nullptr) {
+        return &hostState().outputCount;
+    }
+    return context->hasOutputCount ? &context->outputs : nullptr;
+}
+
+static int checkCount(const char *what, const int *count, int min, int max)
+{
+    if (count == nullptr || *count < min || *count > max) {
         testlog::record(std::string(what) + " refused");
         hostState().errors.push_back(std::string("wrong number of ") + what);
         hostState().errorNumbers.push_back(what[0] == 'i' ? 77 : 78);
@@ -223,16 +267,17 @@ static int checkCount(void *ctx, const char *what, int count, int min, int max)
 
 int checkInputArgument(void *ctx, int min, int max)
 {
-    return checkCount(ctx, "input arguments", hostState().inputCount, min, max);
+    return checkCount("input arguments", getNbInputArgument(ctx), min, max);
 }
 
 int checkOutputArgument(void *ctx, int min, int max)
 {
-    return checkCount(ctx, "output arguments", hostState().outputCount, min, max);
+    return checkCount("output arguments", getNbOutputArgument(ctx), min, max);
 }
 
-SciErr getVarAddressFromPosition(void *, int position, int **address)
+SciErr getVarAddressFromPosition(void *ctx, int position, int **address)
 {
+    emuhost::contextOf(ctx);
     testlog::record("getVarAddressFromPosition " + std::to_string(position));
     if (hostState().failVarAddressAt && *hostState().failVarAddressAt == position) {
         return failure("emulated host: cannot reach the variable");
@@ -242,34 +287,39 @@ SciErr getVarAddressFromPosition(void *, int position, int **address)
     return ok();
 }
 
-int isDoubleType(void *, int *address)
+int isDoubleType(void *ctx, int *address)
 {
+    emuhost::contextOf(ctx);
     const Value *v = emuhost::valueAt(address);
     return v != nullptr && v->kind == Value::Kind::Double;
 }
 
-int isScalar(void *, int *address)
+int isScalar(void *ctx, int *address)
 {
+    emuhost::contextOf(ctx);
     const Value *v = emuhost::valueAt(address);
     return v != nullptr && v->rows == 1 && v->cols == 1;
 }
 
-int isVarComplex(void *, int *address)
+int isVarComplex(void *ctx, int *address)
 {
+    emuhost::contextOf(ctx);
     const Value *v = emuhost::valueAt(address);
     return v != nullptr && v->isComplex();
 }
 
-int isStringType(void *, int *address)
+int isStringType(void *ctx, int *address)
 {
+    emuhost::contextOf(ctx);
     const Value *v = emuhost::valueAt(address);
     return v != nullptr && v->kind == Value::Kind::String;
 }
 
 // Scilab's copy comes from its own allocator; here from the counting heap, so
 // that a copy never released shows as a leak.
-int getAllocatedSingleString(void *, int *address, char **text)
+int getAllocatedSingleString(void *ctx, int *address, char **text)
 {
+    emuhost::contextOf(ctx);
     testlog::record("getAllocatedSingleString");
     const Value *v = emuhost::valueAt(address);
     if (hostState().failGetSingleString || v == nullptr || v->strings.size() != 1) {
@@ -285,8 +335,9 @@ void freeAllocatedSingleString(char *text)
     MyHeapFree(text, "strdup_windows", __LINE__);
 }
 
-int getScalarDouble(void *, int *address, double *value)
+int getScalarDouble(void *ctx, int *address, double *value)
 {
+    emuhost::contextOf(ctx);
     if (hostState().failGetScalarDouble) {
         return 1;
     }
@@ -298,8 +349,9 @@ int getScalarDouble(void *, int *address, double *value)
     return 0;
 }
 
-SciErr getMatrixOfDouble(void *, int *address, int *rows, int *cols, double **values)
+SciErr getMatrixOfDouble(void *ctx, int *address, int *rows, int *cols, double **values)
 {
+    emuhost::contextOf(ctx);
     if (hostState().failGetMatrixOfDouble) {
         return failure("emulated host: cannot read the matrix");
     }
@@ -310,8 +362,9 @@ SciErr getMatrixOfDouble(void *, int *address, int *rows, int *cols, double **va
     return ok();
 }
 
-int createScalarDouble(void *, int position, double value)
+int createScalarDouble(void *ctx, int position, double value)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createScalarDouble " + std::to_string(position));
     if (emuhost::createRefused(position)) {
         return 1;
@@ -320,8 +373,9 @@ int createScalarDouble(void *, int position, double value)
     return 0;
 }
 
-int createScalarBoolean(void *, int position, int value)
+int createScalarBoolean(void *ctx, int position, int value)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createScalarBoolean " + std::to_string(position));
     if (emuhost::createRefused(position)) {
         return 1;
@@ -335,8 +389,9 @@ int createScalarBoolean(void *, int position, int value)
     return 0;
 }
 
-int createSingleString(void *, int position, const char *text)
+int createSingleString(void *ctx, int position, const char *text)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createSingleString " + std::to_string(position));
     if (emuhost::createRefused(position)) {
         return 1;
@@ -345,8 +400,9 @@ int createSingleString(void *, int position, const char *text)
     return 0;
 }
 
-SciErr createMatrixOfDouble(void *, int position, int rows, int cols, const double *values)
+SciErr createMatrixOfDouble(void *ctx, int position, int rows, int cols, const double *values)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createMatrixOfDouble " + std::to_string(position));
     if (emuhost::createRefused(position)) {
         return failure("emulated host: no room for the matrix");
@@ -356,8 +412,9 @@ SciErr createMatrixOfDouble(void *, int position, int rows, int cols, const doub
     return ok();
 }
 
-SciErr createMatrixOfInteger32(void *, int position, int rows, int cols, const int *values)
+SciErr createMatrixOfInteger32(void *ctx, int position, int rows, int cols, const int *values)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createMatrixOfInteger32 " + std::to_string(position));
     if (emuhost::createRefused(position)) {
         return failure("emulated host: no room for the matrix");
@@ -372,8 +429,9 @@ SciErr createMatrixOfInteger32(void *, int position, int rows, int cols, const i
     return ok();
 }
 
-SciErr createMatrixOfString(void *, int position, int rows, int cols, const char *const *texts)
+SciErr createMatrixOfString(void *ctx, int position, int rows, int cols, const char *const *texts)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createMatrixOfString " + std::to_string(position));
     if (emuhost::createRefused(position)) {
         return failure("emulated host: no room for the matrix");
@@ -394,8 +452,9 @@ SciErr createMatrixOfString(void *, int position, int rows, int cols, const char
     return ok();
 }
 
-int createEmptyMatrix(void *, int position)
+int createEmptyMatrix(void *ctx, int position)
 {
+    emuhost::contextOf(ctx);
     testlog::record("createEmptyMatrix " + std::to_string(position));
     Value v;
     v.kind = Value::Kind::Empty;
@@ -403,10 +462,22 @@ int createEmptyMatrix(void *, int position)
     return 0;
 }
 
-int *assignOutputVariable(void *, int k) { return &hostState().assigned[k]; }
-
-int returnArguments(void *)
+int *assignOutputVariable(void *ctx, int k)
 {
+    emuhost::contextOf(ctx);
+    return &hostState().assigned[k];
+}
+
+int isHypermatType(void *ctx, int *address)
+{
+    emuhost::contextOf(ctx);
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr && v->pages > 1;
+}
+
+int returnArguments(void *ctx)
+{
+    emuhost::contextOf(ctx);
     testlog::record("returnArguments");
     ++hostState().returnArgumentsCalls;
     return 1;

@@ -21,6 +21,7 @@ struct Value {
     std::vector<double> imag; // non-empty: complex
     std::vector<int> ints;
     std::vector<std::string> strings;
+    int pages = 1; // a third dimension beyond 1: an N-D matrix (rows x cols x pages)
 
     static Value scalar(double v);
     static Value complexScalar(double re, double im);
@@ -28,7 +29,18 @@ struct Value {
     static Value text(const std::string &s);
     static Value texts(int rows, int cols, std::vector<std::string> columnMajor);
     static Value int8Matrix(int rows, int cols);
+    static Value complexMatrix(int rows, int cols, std::vector<double> re, std::vector<double> im);
+    static Value hypermatrix(int rows, int cols, int pages);
     bool isComplex() const { return !imag.empty(); }
+};
+
+// What Scilab 6 hands a stack-API function as its context: the counts live
+// there, not in the host's globals. A null count is what Scilab answers for a
+// context that has none.
+struct StackContext {
+    int inputs = 0;
+    int outputs = 0;
+    bool hasOutputCount = true;
 };
 
 struct Heap {
@@ -58,7 +70,10 @@ struct Host {
     std::optional<int> failCreateAt;         // any create* at that position
     // Scilab 6 registrations: name -> function.
     std::map<std::string, int (*)(char *, void *)> registered;
-    std::vector<const void *> contextsSeen;  // pvApiCtx at each count check
+    std::vector<const void *> contextsSeen;  // the context of every gateway operation
+    // Contexts handed out as Scilab 6 does; an operation given any other
+    // non-null context than pvApiCtx aborts the test program.
+    std::vector<StackContext *> stackContexts;
 };
 
 void reset();

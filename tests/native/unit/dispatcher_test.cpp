@@ -140,34 +140,70 @@ TEST_F(ScilabSixEntry, RegistersEachKnownNameAndIgnoresOthers)
     EXPECT_EQ(emuhost::host().registered.count("pa_getversion"), 1u);
 }
 
-TEST_F(ScilabSixEntry, RunsWithScilabsContextWithoutWritingIntoIt)
+// Scilab 6 passes each call a context of its own that carries the counts:
+// the command must reach them through that context, not the host's globals.
+class ScilabSixCall : public DoublesTest {
+protected:
+    static void call(const char *command, emuhost::StackContext &context)
+    {
+        sonogate(const_cast<wchar_t *>(std::wstring(command, command + std::strlen(command)).c_str()));
+        emuhost::host().stackContexts.push_back(&context);
+        std::string name = command;
+        emuhost::host().registered[command](name.data(), &context);
+    }
+};
+
+TEST_F(ScilabSixCall, RunsWithScilabsContextAndLeavesNothingBehind)
 {
-    sonogate(const_cast<wchar_t *>(L"pa_getversion"));
-    std::array<unsigned char, 64> scilabContext;
-    scilabContext.fill(0xA5);
-    const auto untouched = scilabContext;
-    char name[] = "pa_getversion";
-    emuhost::host().registered["pa_getversion"](name, scilabContext.data());
+    emuhost::StackContext context;
+    context.outputs = 1;
+    emuhost::host().outputCount = 5; // the classic host's count: never consulted here
+    call("pa_getversion", context);
     ASSERT_FALSE(emuhost::host().contextsSeen.empty());
-    EXPECT_EQ(emuhost::host().contextsSeen[0], scilabContext.data());
-    EXPECT_EQ(scilabContext, untouched);
+    for (const void *seen : emuhost::host().contextsSeen) {
+        EXPECT_EQ(seen, &context);
+    }
+    EXPECT_TRUE(emuhost::host().errors.empty());
+    EXPECT_EQ(context.inputs, 0);
+    EXPECT_EQ(context.outputs, 1);
+    EXPECT_EQ(emuhost::host().outputCount, 5);
     EXPECT_EQ(pvApiCtx, nullptr) << "the context outlives the call";
     EXPECT_EQ(testlog::countOf("MyHeapAlloc sonogate"), 0);
     ASSERT_NE(emuhost::output(1), nullptr);
     EXPECT_EQ(emuhost::output(1)->real[0], 1246720.0);
 }
 
-TEST_F(ScilabSixEntry, AStatementCallCountsAsOneOutput)
+// A statement call asks for 0 outputs; the entry raises that count, in
+// Scilab's context, to 1.
+TEST_F(ScilabSixCall, AStatementCallCountsAsOneOutput)
 {
-    sonogate(const_cast<wchar_t *>(L"pa_getdevicecount"));
-    emuhost::host().outputCount = 0;
-    char name[] = "pa_getdevicecount";
-    int context = 0;
-    emuhost::host().registered["pa_getdevicecount"](name, &context);
-    EXPECT_EQ(emuhost::host().outputCount, 1);
+    emuhost::StackContext context;
+    call("pa_getdevicecount", context);
+    EXPECT_EQ(context.outputs, 1);
     EXPECT_TRUE(emuhost::host().errors.empty());
     ASSERT_NE(emuhost::output(1), nullptr);
     EXPECT_EQ(emuhost::output(1)->real[0], 0.0);
+}
+
+TEST_F(ScilabSixCall, TwoOutputsAskedInTheContextAreRefused)
+{
+    emuhost::StackContext context;
+    context.outputs = 2;
+    call("pa_getversion", context);
+    EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{78});
+    EXPECT_EQ(emuhost::output(1), nullptr);
+}
+
+// A context without an output count: nothing is written through the null
+// count, and the host's own check refuses the call.
+TEST_F(ScilabSixCall, AContextWithoutAnOutputCountIsNotWrittenThrough)
+{
+    emuhost::StackContext context;
+    context.hasOutputCount = false;
+    call("pa_getversion", context);
+    EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{78});
+    EXPECT_EQ(testlog::countOf("Pa_GetVersion"), 0);
+    EXPECT_EQ(emuhost::output(1), nullptr);
 }
 
 } // namespace

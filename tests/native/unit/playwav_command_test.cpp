@@ -256,9 +256,26 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         MessageCase{"emptyMatrix", [] { return std::vector<Value>{emptyMatrix(), Value::scalar(8000)}; }, nullptr,
                     "pa_playwav: error: \"Bad buffer pointer\".\n", "", true},
-        MessageCase{"bufferRefused", [] { return std::vector<Value>{stereo()}; },
+        // No memory for the float copy: said so, and no stream is tried.
+        MessageCase{"bufferRefused",
+                    [] { return std::vector<Value>{stereo(), Value::scalar(8000), Value::scalar(0)}; },
                     [] { emuhost::heap().refuseSource = "convertSAMPLE"; },
-                    "pa_playwav: error: \"Bad buffer pointer\".\n", "", true},
+                    "pa_playwav: error: \"Insufficient memory\".\n", "", false},
+        // The host would hand over only the real part, or only the first page.
+        MessageCase{"complexSamples",
+                    [] {
+                        return std::vector<Value>{
+                            Value::complexMatrix(3, 2, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1})};
+                    },
+                    nullptr, "pa_playwav: Wrong type for input argument #1: A real matrix expected.\n", "", false},
+        MessageCase{"threeDimensionalSamples", [] { return std::vector<Value>{Value::hypermatrix(3, 2, 2)}; },
+                    nullptr, "pa_playwav: Wrong size for input argument #1: A 2-D matrix expected.\n", "", false},
+        MessageCase{"rateOfTwoPages",
+                    [] { return std::vector<Value>{stereo(), Value::hypermatrix(1, 1, 2)}; },
+                    nullptr, "pa_playwav: Wrong size for input argument #2.\n", "", false},
+        MessageCase{"deviceOfTwoPages",
+                    [] { return std::vector<Value>{stereo(), Value::scalar(8000), Value::hypermatrix(1, 1, 2)}; },
+                    nullptr, "pa_playwav: Wrong size for input argument #3.\n", "", false},
         MessageCase{"rateRefused",
                     [] { return std::vector<Value>{stereo(), Value::scalar(44100)}; },
                     [] { fakepa::failCall("Pa_OpenStream", paInvalidSampleRate); },

@@ -176,6 +176,7 @@ std::vector<BadInput> badInputs()
         cases.push_back({"Int8", k, Value::int8Matrix(1, 1), "Wrong type for input argument #%d: A scalar expected."});
         cases.push_back({"Row", k, Value::matrix(1, 2, {1, 2}), "Wrong size for input argument #%d."});
         cases.push_back({"Empty", k, Value::matrix(0, 0, {}), "Wrong size for input argument #%d."});
+        cases.push_back({"TwoPages", k, Value::hypermatrix(1, 1, 2), "Wrong size for input argument #%d."});
         cases.push_back({"Complex", k, Value::complexScalar(1, 2), "Wrong type for input argument #%d: Real scalar expected."});
         Value complexRow = Value::matrix(1, 2, {1, 2});
         complexRow.imag = {1, 1};

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the toolbox's tests/unit_tests/*.tst with Scilab's own test_run, each
+# test in a fresh `scilab -nwni` after the toolbox's loader, as a Scilab user
+# or ATOMS would run them. Fails when any test fails.
+#   usage: test_run.sh SCILAB TOOLBOX_ROOT LIBRARY_DIR [TEST_NAME ...]
+# test_run's loader call names no library folder, so the loader takes
+# <toolbox>/build/lib; for another build folder the toolbox is staged in a
+# scratch folder of links whose build/lib is that folder.
+set -u
+scilab=$1
+root=$(cd "$2" && pwd -P)
+libdir=$(cd "$3" && pwd -P)
+shift 3
+export JACK_NO_START_SERVER=1
+# The build's programs, beside its libraries (tests run some of them).
+export SONO_TEST_BIN=${SONO_TEST_BIN:-$(dirname "$libdir")/bin}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+toolbox=$root
+if [ "$libdir" != "$root/build/lib" ]; then
+    toolbox=$scratch/sono
+    mkdir -p "$toolbox/build"
+    for entry in "$root"/*; do
+        [ "$(basename "$entry")" = build ] || ln -s "$entry" "$toolbox/"
+    done
+    ln -s "$libdir" "$toolbox/build/lib"
+fi
+names=""
+for name in "$@"; do
+    names="$names \"$name\""
+done
+[ -n "$names" ] && names="[$names]" || names="[]"
+# test_run prints one line per test and, with show_error, the end of a failed
+# test's output, but not the error itself: that is in the test's diary, which
+# is shown here. test_run's result decides the exit status.
+cat >"$scratch/run.sce" <<SCE
+ok = test_run("$toolbox", $names, ["no_check_error_output", "show_error"]);
+if ~ok then
+    for diary = listfiles(TMPDIR + "/*.dia.tmp")'
+        text = mgetl(diary);
+        where = grep(text, "/^at line .* of executed file /", "r");
+        if where <> [] then
+            text = text(where(\$):\$);
+            mprintf("\n   %s, where it failed:\n", basename(diary));
+            mprintf("     %s\n", text(text <> ""));
+        end
+    end
+end
+exit(bool2s(~ok));
+SCE
+"$scilab" -nwni -nb -quit -f "$scratch/run.sce" </dev/null
