@@ -32,7 +32,8 @@ expect libsonocore.so \
     getDeviceInfoName getDeviceInfoMaxInputChannels getDeviceInfoMaxOutputChannels \
     getDeviceInfoDefaultLowInputLatency getDeviceInfoDefaultLowOutputLatency \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
-    convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback
+    convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
+    getAlsaConfigProblem
 expect libsonogate.so \
     sonogate_ sonogate commandTable \
     sci_pa_deviceinfo sci_pa_playwav sci_pa_defaultinputdeviceid sci_pa_defaultoutputdeviceid \
