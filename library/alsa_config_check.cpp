@@ -8,32 +8,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
-// alsa-lib reads every file of the variable's list, separated by ':' or ' ',
-// skipping files it cannot find, and expands a leading "~/" to HOME.
-std::vector<std::string> filesNamedBy(const char *value)
+// Each file of the variable's list, as alsa-lib reads it: separated by ':'
+// or ' ', up to the first empty name, a leading "~/" standing for HOME.
+template <typename Visit>
+void forEachFileNamedBy(const char *value, Visit visit)
 {
-    std::vector<std::string> files;
     const char *home = std::getenv("HOME");
     for (const char *c = value; *c != '\0';) {
         const std::size_t length = std::strcspn(c, ": ");
         if (length == 0) {
-            break;
+            return;
         }
         std::string file(c, length);
         if (file.rfind("~/", 0) == 0 && home != nullptr) {
             file = home + file.substr(1);
         }
-        files.push_back(file);
+        visit(file);
         c += length;
         if (*c != '\0') {
             ++c;
         }
     }
-    return files;
 }
 
 // alsa-lib's configuration operations, looked up in the alsa-lib that
@@ -124,13 +122,14 @@ int alsaConfigProblem()
     }
     bool anyFound = false;
     bool anyContent = false;
-    for (const std::string &file : filesNamedBy(value)) {
+    // alsa-lib skips a file it cannot find and reads the others.
+    forEachFileNamedBy(value, [&](const std::string &file) {
         struct stat status {};
         if (stat(file.c_str(), &status) == 0) {
             anyFound = true;
             anyContent = anyContent || status.st_size > 0;
         }
-    }
+    });
     if (!anyFound) {
         return SONO_ALSA_CONFIG_MISSING;
     }
