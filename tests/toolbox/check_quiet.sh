@@ -85,6 +85,11 @@ if [ -n "${SONO_QUIET_PRIVATE:-}" ] && command -v jackd >/dev/null; then
     done
     if jack_lsp -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1; then
         expect_quiet "JACK server running"
+        if [ -d /etc/alsa/conf.d ]; then
+            mount -t tmpfs tmpfs /etc/alsa/conf.d
+            expect_quiet "JACK server running, no ALSA plugin configuration"
+            umount /etc/alsa/conf.d
+        fi
     else
         failed=$((failed + 1))
         echo "FAIL jackd did not start:"
