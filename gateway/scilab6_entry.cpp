@@ -1,6 +1,7 @@
 // Registration with Scilab 6, which has no numbered dispatch: addinter calls
 // sonogate(name) once per command name, and each name is registered as a
 // stack-API function that Scilab calls with a context of its own.
+#include "alsa_config_error.hpp"
 #include "dispatch.hpp"
 #include "host_api.hpp"
 
@@ -36,7 +37,9 @@ int runRegisteredCommand(char *fname, void *scilabContext)
     if (outputCount != nullptr && *outputCount == 0) {
         *outputCount = 1;
     }
-    (void)entry->routine(const_cast<char *>(entry->name), entry->function);
+    if (!sono::refusedForAlsaConfig(entry->name)) {
+        (void)entry->routine(const_cast<char *>(entry->name), entry->function);
+    }
     pvApiCtx = previous;
     return 0;
 }

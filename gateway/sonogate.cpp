@@ -1,4 +1,5 @@
 // The command table and the numbered dispatcher.
+#include "alsa_config_error.hpp"
 #include "dispatch.hpp"
 #include "host_api.hpp"
 
@@ -71,6 +72,9 @@ int dispatchCommand(const CommandEntry *table, int size, int number)
         return 0;
     }
     context->pstName = nameOf(entry);
+    if (refusedForAlsaConfig(entry.name)) {
+        return 0;
+    }
     (void)entry.routine(nameOf(entry), entry.function);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "sonocore.h"
 
 #include "host_block.hpp"
+#include "huge_pages.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -17,7 +18,8 @@ constexpr char kSource[] = "convertSAMPLE";
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "the conversions rely on IEEE 754 floating point");
 
-// One allocation, one pass: the output is written straight from the input.
+// One allocation, one pass: the output is written straight from the input,
+// into pages that a large block asks to be huge before it is first touched.
 template <typename To, typename From>
 To *convertAll(const From *input, int n, int line)
 {
@@ -29,6 +31,7 @@ To *convertAll(const From *input, int n, int line)
         return nullptr;
     }
     const auto count = static_cast<std::size_t>(n);
+    sono::adviseHugePages(output, count * sizeof(To));
     for (std::size_t i = 0; i < count; ++i) {
         output[i] = static_cast<To>(input[i]);
     }

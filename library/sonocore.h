@@ -16,6 +16,20 @@ extern "C" {
 
 #define SONOCORE_API __attribute__((visibility("default")))
 
+/* --- Starting PortAudio ------------------------------------------------- */
+/* PortAudio 19.6 aborts the process when ALSA_CONFIG_PATH gives alsa-lib a
+ * configuration without a "default" (or "dmix") PCM. Before every Pa_Initialize the library checks the
+ * variable; while it gives a problem, no function starts PortAudio: the
+ * queries answer as after a failed Pa_Initialize, the engines return
+ * paNotInitialized. Unset or empty, the variable is no problem. */
+enum {
+    SONO_ALSA_CONFIG_USABLE = 0,
+    SONO_ALSA_CONFIG_MISSING = 1,   /* no file of the list exists */
+    SONO_ALSA_CONFIG_EMPTY = 2,     /* the files exist and are all empty */
+    SONO_ALSA_CONFIG_NO_DEFAULT = 3 /* the files define no PCM named default (nor dmix) */
+};
+SONOCORE_API int getAlsaConfigProblem(void);
+
 /* --- Version, error text and default devices -------------------------- */
 
 SONOCORE_API int getversion(void);

@@ -144,3 +144,26 @@ TEST_F(Conversion, RefusedAllocationGivesNull)
 }
 
 } // namespace
+
+namespace {
+
+// Large blocks ask for huge pages on their interior before the first touch;
+// whatever the kernel grants, every element is converted, those in the
+// partial pages at both ends included.
+TEST_F(Conversion, LargeBlocksConvertEveryElement)
+{
+    constexpr int kCount = (6 << 20) / 4 + 3; // just over 6 MiB of floats, not page-sized
+    std::vector<double> doubles(static_cast<std::size_t>(kCount));
+    for (std::size_t i = 0; i < doubles.size(); ++i) {
+        doubles[i] = static_cast<double>(i % 4096) - 2048.0;
+    }
+    float *samples = convertDoubleToSample(doubles.data(), kCount);
+    ASSERT_NE(samples, nullptr);
+    double *back = convertSampleToDouble(samples, kCount);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::memcmp(back, doubles.data(), doubles.size() * sizeof(double)), 0);
+    MyHeapFree(back, "test", __LINE__);
+    MyHeapFree(samples, "test", __LINE__);
+}
+
+} // namespace

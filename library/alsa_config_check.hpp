@@ -1,0 +1,15 @@
+// PortAudio 19.6 aborts the whole process inside Pa_Initialize (an assertion
+// in its ALSA device list) when alsa-lib's configuration has no "default" PCM,
+// which is what a mistyped ALSA_CONFIG_PATH gives. This tells such a
+// configuration apart before PortAudio is started.
+#ifndef SONO_ALSA_CONFIG_CHECK_HPP
+#define SONO_ALSA_CONFIG_CHECK_HPP
+
+namespace sono {
+
+// One of the SONO_ALSA_CONFIG_* values of sonocore.h.
+int alsaConfigProblem();
+
+} // namespace sono
+
+#endif
