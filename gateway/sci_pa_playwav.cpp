@@ -2,6 +2,7 @@
 // it has been played.
 #include "engine_error.hpp"
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "scalar_argument.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
@@ -72,6 +73,7 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
 
     const int sampleCount = sampleCountOf(rows, columns);
     float *samples = convertDoubleToSample(values, sampleCount);
+    sono::watchInterrupt();
     const int code = pa_playwav(samples, sampleCount, columns, device, rate);
     if (samples != nullptr) {
         MyHeapFree(samples, kSource, __LINE__);
