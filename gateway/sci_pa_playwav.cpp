@@ -3,6 +3,7 @@
 #include "device_argument.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "scalar_argument.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
@@ -90,6 +91,7 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
         sono::raiseEngineError(fname, paInsufficientMemory, kSource);
         return 0;
     }
+    sono::watchInterrupt();
     const int code = pa_playwav(samples, sampleCount, columns, device, rate);
     if (samples != nullptr) {
         MyHeapFree(samples, kSource, __LINE__);

@@ -2,6 +2,7 @@
 #include "device_argument.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "scalar_argument.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
@@ -59,9 +60,15 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
         return 0;
     }
 
+    sono::watchInterrupt();
     int error = 0;
     double *block = pa_recordwav(frames, channels, device, rate, &error);
     const int position = *getNbInputArgument(pvApiCtx) + 1;
+    if (error == 0 && block == nullptr) {
+        // The library hands back every recording it made; without one there
+        // is no result to give, and an empty matrix would pass for success.
+        error = paInsufficientMemory;
+    }
     if (error != 0) {
         if (block != nullptr) {
             MyHeapFree(block, kSource, __LINE__);
@@ -69,19 +76,14 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
         sono::raiseEngineError(fname, error, kSource);
         return 0;
     }
-    if (block != nullptr) {
-        // A copy into the interpreter: the block is released whatever the
-        // outcome, before the status is looked at.
-        SciErr status = createMatrixOfDouble(pvApiCtx, position, frames, channels, block);
-        MyHeapFree(block, kSource, __LINE__);
-        if (status.iErr != 0) {
-            Scierror(999, _("%s: Memory allocation error.\n"), fname);
-            printError(&status, 0);
-            return 0;
-        }
-    } else {
-        // The library had no memory for the doubles: an empty recording.
-        (void)createEmptyMatrix(pvApiCtx, position);
+    // A copy into the interpreter: the block is released whatever the
+    // outcome, before the status is looked at.
+    SciErr status = createMatrixOfDouble(pvApiCtx, position, frames, channels, block);
+    MyHeapFree(block, kSource, __LINE__);
+    if (status.iErr != 0) {
+        Scierror(999, _("%s: Memory allocation error.\n"), fname);
+        printError(&status, 0);
+        return 0;
     }
     *assignOutputVariable(pvApiCtx, 1) = position;
     returnArguments(pvApiCtx);

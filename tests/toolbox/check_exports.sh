@@ -35,7 +35,9 @@ expect libsonocore.so \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
     convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
     getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported \
-    getAlsaConfigProblem
+    getAlsaConfigProblem \
+    setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
+    waitBackgroundStream releaseBackgroundStream
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

@@ -74,6 +74,10 @@ struct Host {
     // Contexts handed out as Scilab 6 does; an operation given any other
     // non-null context than pvApiCtx aborts the test program.
     std::vector<StackContext *> stackContexts;
+    // Scilab's execution-break flag (Ctrl-C): set, or set at the nth check.
+    bool executionBreak = false;
+    std::optional<int> executionBreakAfterChecks;
+    int executionBreakChecks = 0;
 };
 
 void reset();

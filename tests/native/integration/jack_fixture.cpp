@@ -148,6 +148,13 @@ std::string JackDummyServer::output() const
     return text.str();
 }
 
+void JackDummyServer::suspend()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
 int jackDeviceIndex()
 {
     int found = paNoDevice;

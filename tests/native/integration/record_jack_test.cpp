@@ -1,5 +1,6 @@
 // Recording in real time on a JACK server with the dummy backend: the engine
-// checks once a second whether the stream is still active.
+// returns once the last frame is in, never before. Precise figures belong to
+// the benchmark (scripts/bench-engines); these bounds hold on a loaded machine.
 #include "alsa_fixture.hpp"
 #include "engine_calls.hpp"
 #include "jack_fixture.hpp"
@@ -29,6 +30,29 @@ TEST_F(RecordOnJack, JacksDeviceIsTheOnlyOneAndTheDefaultInput)
     EXPECT_EQ(getdevicecount(), 1);
     EXPECT_EQ(getDefaultInputDeviceID(), 0);
     EXPECT_EQ(getDefaultInputSampleRate(), kServerRate);
+}
+
+TEST_F(RecordOnJack, AShortRecordingReturnsOnceItsFramesAreIn)
+{
+    // Before, the wait slept a whole second, so 0.1 s took at least 1 s.
+    const sonotest::Stopwatch clock;
+    const sonotest::Recording r = sonotest::record(4800, 2, 0, kServerRate); // 0.1 s
+    const double seconds = clock.seconds();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.gotBlock);
+    EXPECT_GE(seconds, 0.1);
+    EXPECT_LE(seconds, 0.9);
+}
+
+TEST_F(RecordOnJack, ATwoSecondRecordingTakesItsTimeAndNotASecondMore)
+{
+    const sonotest::Stopwatch clock;
+    const sonotest::Recording r = sonotest::record(96000, 2, 0, kServerRate);
+    const double seconds = clock.seconds();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.gotBlock);
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LE(seconds, 2.9);
 }
 
 TEST_F(RecordOnJack, ARateTheServerRefusesFailsToOpen)

@@ -98,6 +98,9 @@ std::vector<Case> cases()
         all.push_back({name + "_Pa_IsStreamActiveAtTheEnd", run, "Pa_IsStreamActive", name == "play" ? 5 : 4,
                        ignored, true, paNoError});
         all.push_back({name + "_Pa_Terminate", run, "Pa_Terminate", 1, ignored, true, paNoError});
+        // Without the end's wake-up the wait still sees the end at its next look.
+        all.push_back({name + "_Pa_SetStreamFinishedCallback", run, "Pa_SetStreamFinishedCallback", 1, ignored,
+                       true, paNoError});
     }
     for (const std::string call : {"Pa_Initialize", "Pa_IsFormatSupported"}) {
         all.push_back({"isFormatSupported_" + call, formatCheck, call, 1, same, true, paNoError});
