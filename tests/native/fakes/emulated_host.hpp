@@ -8,12 +8,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace emuhost {
 
 struct Value {
-    enum class Kind { Double, String, Int8, Int32, Empty };
+    enum class Kind { Double, String, Int8, Int32, Empty, Boolean, Struct };
     Kind kind = Kind::Double;
     int rows = 0;
     int cols = 0;
@@ -21,6 +22,7 @@ struct Value {
     std::vector<double> imag; // non-empty: complex
     std::vector<int> ints;
     std::vector<std::string> strings;
+    std::vector<std::pair<std::string, Value>> fields; // a struct's, in order
 
     static Value scalar(double v);
     static Value complexScalar(double re, double im);
@@ -28,6 +30,8 @@ struct Value {
     static Value text(const std::string &s);
     static Value int8Matrix(int rows, int cols);
     bool isComplex() const { return !imag.empty(); }
+    // A struct's field; fails the test when there is none of that name.
+    const Value &field(const std::string &name) const;
 };
 
 struct Heap {
@@ -49,6 +53,8 @@ struct Host {
     std::vector<std::string> errors;  // formatted Scierror messages
     std::vector<int> errorNumbers;
     std::string printed;              // printError output
+    std::vector<std::string> console; // sciprint output, one entry per call
+    int warningMode = 1;              // what getWarningMode answers
     // Failures to inject.
     std::optional<int> failVarAddressAt;     // getVarAddressFromPosition for that position
     bool failGetMatrixOfDouble = false;
