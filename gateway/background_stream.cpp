@@ -47,8 +47,10 @@ bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup 
     const char *recordMessage = recordArgumentMessage();
     if (!readOrDefault(fname, 2, playMessage, getDefaultOutputSampleRate, &setup->sampleRate) ||
         !readOrDefault(fname, 3, recordMessage, [] { return kDefaultChannels; }, &setup->inChannels) ||
-        !readOrDefault(fname, 4, playMessage, getDefaultOutputDeviceID, &setup->outDevice) ||
-        !readOrDefault(fname, 5, recordMessage, getDefaultInputDeviceID, &setup->inDevice) ||
+        !readDeviceOrDefault(fname, 4, Direction::output, playMessage, getDefaultOutputDeviceID,
+                             &setup->outDevice) ||
+        !readDeviceOrDefault(fname, 5, Direction::input, recordMessage, getDefaultInputDeviceID,
+                             &setup->inDevice) ||
         !checkInputChannels(fname, source, setup->inChannels)) {
         return false;
     }

@@ -18,6 +18,11 @@ bool readScalarArgument(const char *fname, int position, const char *wrongTypeMe
         raiseUnreadable(fname, position, status);
         return false;
     }
+    return readScalarAt(fname, position, address, wrongTypeMessage, value);
+}
+
+bool readScalarAt(const char *fname, int position, int *address, const char *wrongTypeMessage, int *value)
+{
     if (isDoubleType(pvApiCtx, address) == 0) {
         Scierror(999, wrongTypeMessage, fname, position);
         return false;

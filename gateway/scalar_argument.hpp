@@ -18,6 +18,10 @@ void raiseUnreadable(const char *fname, int position, SciErr &status);
 // first that fails raises its message and gives false.
 bool readScalarArgument(const char *fname, int position, const char *wrongTypeMessage, int *value);
 
+// The same checks from the type on, for an argument whose address has been
+// reached already.
+bool readScalarAt(const char *fname, int position, int *address, const char *wrongTypeMessage, int *value);
+
 } // namespace sono
 
 #endif

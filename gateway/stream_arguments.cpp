@@ -52,14 +52,16 @@ bool readRecordSettings(const char *fname, int position, RecordSettings *setting
     const char *message = recordArgumentMessage();
     return readOrDefault(fname, position, message, getDefaultInputSampleRate, &settings->rate) &&
            readOrDefault(fname, position + 1, message, [] { return kDefaultChannels; }, &settings->channels) &&
-           readOrDefault(fname, position + 2, message, getDefaultInputDeviceID, &settings->device);
+           readDeviceOrDefault(fname, position + 2, Direction::input, message, getDefaultInputDeviceID,
+                               &settings->device);
 }
 
 bool readPlaySettings(const char *fname, int position, PlaySettings *settings)
 {
     const char *message = playArgumentMessage();
     return readOrDefault(fname, position, message, getDefaultOutputSampleRate, &settings->rate) &&
-           readOrDefault(fname, position + 1, message, getDefaultOutputDeviceID, &settings->device);
+           readDeviceOrDefault(fname, position + 1, Direction::output, message, getDefaultOutputDeviceID,
+                               &settings->device);
 }
 
 } // namespace sono

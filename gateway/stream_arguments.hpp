@@ -3,6 +3,7 @@
 #ifndef SONO_STREAM_ARGUMENTS_HPP
 #define SONO_STREAM_ARGUMENTS_HPP
 
+#include "device_argument.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
 
@@ -42,6 +43,19 @@ bool readOrDefault(const char *fname, int position, const char *wrongTypeMessage
         return readScalarArgument(fname, position, wrongTypeMessage, value);
     }
     *value = fallback();
+    return true;
+}
+
+// The same for a device, a number or a name of a device with channels in
+// `direction` (readDeviceArgument).
+template <typename Default>
+bool readDeviceOrDefault(const char *fname, int position, Direction direction, const char *wrongTypeMessage,
+                         Default fallback, int *device)
+{
+    if (*getNbInputArgument(pvApiCtx) >= position) {
+        return readDeviceArgument(fname, position, direction, wrongTypeMessage, device);
+    }
+    *device = fallback();
     return true;
 }
 

@@ -47,6 +47,54 @@ SONOCORE_API double *getDeviceInfoDefaultHighInputLatency(int *count);
 SONOCORE_API double *getDeviceInfoDefaultHighOutputLatency(int *count);
 SONOCORE_API double *getDeviceInfoDefaultSampleRate(int *count);
 
+/* --- One snapshot of the devices and host APIs ----------------------------- */
+/* Every column of the device list from one enumeration in one bracket, so
+ * that all columns describe the same devices. Each column holds `count`
+ * elements in device-index order, or is NULL when it could not be made (no
+ * memory); with a failed enumeration `count` is 0 and every column NULL. With
+ * no devices a column is what the allocator gives for zero elements. Devices
+ * without a PortAudio record read "error", -1 or -1.0, as in the tables above.
+ * Every block belongs to the caller; releaseDeviceTable releases them all. */
+typedef struct sonoDeviceTable {
+    int count;
+    char **names;
+    double *defaultSampleRates;
+    int *maxInputChannels;
+    int *maxOutputChannels;
+    double *defaultLowInputLatencies;
+    double *defaultLowOutputLatencies;
+    double *defaultHighInputLatencies;
+    double *defaultHighOutputLatencies;
+    char **hostApiNames; /* the name of each device's host API ("ALSA", ...) */
+} sonoDeviceTable;
+
+SONOCORE_API void getDeviceTable(sonoDeviceTable *table);
+/* Releases every column that is not NULL and zeroes the record. */
+SONOCORE_API void releaseDeviceTable(sonoDeviceTable *table);
+
+/* PortAudio's host APIs in their index order, with the same column rules.
+ * The default devices are device indices, -1 (paNoDevice) where there is
+ * none; a host API without a record reads "error" and -1. */
+typedef struct sonoHostApiTable {
+    int count;
+    char **names;
+    int *types;                /* PaHostApiTypeId */
+    int *defaultInputDevices;
+    int *defaultOutputDevices;
+    int *deviceCounts;
+} sonoHostApiTable;
+
+SONOCORE_API void getHostApiTable(sonoHostApiTable *table);
+SONOCORE_API void releaseHostApiTable(sonoHostApiTable *table);
+
+/* Whether `device` would open a stream of `channels` 32-bit float channels at
+ * `sampleRate`, input when `input` is non-zero, else output: 0 (PortAudio's
+ * paFormatIsSupported) or PortAudio's code for the refusal. The device's
+ * default low latency is suggested, as the engines do. A device PortAudio
+ * has no record for gives paInvalidDevice, and a JACK device once a JACK
+ * server has been lost in this process paDeviceUnavailable. */
+SONOCORE_API int isFormatSupported(int device, int channels, int sampleRate, int input);
+
 /* --- Sample conversion ------------------------------------------------- */
 /* Element for element, no scaling; NULL for a NULL input, n < 1 or no memory. */
 

@@ -33,7 +33,8 @@ expect libsonocore.so \
     getDeviceInfoName getDeviceInfoMaxInputChannels getDeviceInfoMaxOutputChannels \
     getDeviceInfoDefaultLowInputLatency getDeviceInfoDefaultLowOutputLatency \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
-    convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback
+    convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
+    getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

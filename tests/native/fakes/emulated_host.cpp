@@ -56,6 +56,16 @@ Value Value::text(const std::string &s)
     return value;
 }
 
+Value Value::texts(int rows, int cols, std::vector<std::string> columnMajor)
+{
+    Value value;
+    value.kind = Kind::String;
+    value.rows = rows;
+    value.cols = cols;
+    value.strings = std::move(columnMajor);
+    return value;
+}
+
 Value Value::int8Matrix(int rows, int cols)
 {
     Value value;
@@ -267,6 +277,31 @@ int isVarComplex(void *, int *address)
     return v != nullptr && v->isComplex();
 }
 
+int isStringType(void *, int *address)
+{
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr && v->kind == Value::Kind::String;
+}
+
+// Scilab's copy comes from its own allocator; here from the counting heap, so
+// that a copy never released shows as a leak.
+int getAllocatedSingleString(void *, int *address, char **text)
+{
+    testlog::record("getAllocatedSingleString");
+    const Value *v = emuhost::valueAt(address);
+    if (hostState().failGetSingleString || v == nullptr || v->strings.size() != 1) {
+        return 1;
+    }
+    *text = strdup_windows(v->strings[0].c_str());
+    return *text == nullptr ? 1 : 0;
+}
+
+void freeAllocatedSingleString(char *text)
+{
+    testlog::record("freeAllocatedSingleString");
+    MyHeapFree(text, "strdup_windows", __LINE__);
+}
+
 int getScalarDouble(void *, int *address, double *value)
 {
     if (hostState().failGetScalarDouble) {
@@ -299,6 +334,21 @@ int createScalarDouble(void *, int position, double value)
         return 1;
     }
     hostState().created[position] = Value::scalar(value);
+    return 0;
+}
+
+int createScalarBoolean(void *, int position, int value)
+{
+    testlog::record("createScalarBoolean " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return 1;
+    }
+    Value v;
+    v.kind = Value::Kind::Boolean;
+    v.rows = 1;
+    v.cols = 1;
+    v.ints = {value};
+    hostState().created[position] = v;
     return 0;
 }
 
@@ -433,21 +483,6 @@ void addCStackFunction(const wchar_t *name, OLDGW_FUNC function, const wchar_t *
 } // extern "C"
 
 extern "C" {
-
-int createScalarBoolean(void *, int position, int value)
-{
-    testlog::record("createScalarBoolean " + std::to_string(position));
-    if (emuhost::createRefused(position)) {
-        return 1;
-    }
-    Value v;
-    v.kind = Value::Kind::Boolean;
-    v.rows = 1;
-    v.cols = 1;
-    v.ints = {value};
-    hostState().created[position] = v;
-    return 0;
-}
 
 void sciprint(const char *format, ...)
 {

@@ -14,7 +14,7 @@
 namespace emuhost {
 
 struct Value {
-    enum class Kind { Double, String, Int8, Int32, Empty, Boolean, Struct };
+    enum class Kind { Double, String, Int8, Int32, Boolean, Empty, Struct };
     Kind kind = Kind::Double;
     int rows = 0;
     int cols = 0;
@@ -28,6 +28,7 @@ struct Value {
     static Value complexScalar(double re, double im);
     static Value matrix(int rows, int cols, std::vector<double> columnMajor);
     static Value text(const std::string &s);
+    static Value texts(int rows, int cols, std::vector<std::string> columnMajor);
     static Value int8Matrix(int rows, int cols);
     bool isComplex() const { return !imag.empty(); }
     // A struct's field; fails the test when there is none of that name.
@@ -59,6 +60,7 @@ struct Host {
     std::optional<int> failVarAddressAt;     // getVarAddressFromPosition for that position
     bool failGetMatrixOfDouble = false;
     bool failGetScalarDouble = false;
+    bool failGetSingleString = false;        // getAllocatedSingleString
     std::optional<int> failCreateAt;         // any create* at that position
     // Scilab 6 registrations: name -> function.
     std::map<std::string, int (*)(char *, void *)> registered;

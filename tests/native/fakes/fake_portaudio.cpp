@@ -27,6 +27,8 @@ struct State {
     bool streamOpen = false;
     PaDeviceInfo info{};
     std::vector<PaDeviceInfo> infos;
+    PaHostApiInfo hostApis[2]{};
+    OpenedStream formatQuery;
 };
 
 State &state()
@@ -98,6 +100,7 @@ void failCall(const std::string &function, PaError code, int occurrence)
 }
 
 const OpenedStream &lastStream() { return state().last; }
+const OpenedStream &lastFormatQuery() { return state().formatQuery; }
 const std::vector<float> &played() { return state().played; }
 int callbackCalls() { return state().callbackCalls; }
 int openBrackets() { return state().brackets; }
@@ -208,15 +211,69 @@ const PaDeviceInfo *Pa_GetDeviceInfo(PaDeviceIndex device)
     return &s.info;
 }
 
+PaHostApiIndex Pa_GetHostApiCount(void)
+{
+    const PaError code = enter("Pa_GetHostApiCount");
+    if (code != paNoError) {
+        return code;
+    }
+    return fakepa::initialized() ? 2 : paNotInitialized;
+}
+
+// Two host APIs, ALSA (index 0) and JACK (1), each with the scripted devices
+// of its type; a default device counts for the host API it belongs to.
 const PaHostApiInfo *Pa_GetHostApiInfo(PaHostApiIndex hostApi)
 {
     enter("Pa_GetHostApiInfo");
-    static const PaHostApiInfo alsa{1, paALSA, "ALSA", 0, 0, 0};
-    static const PaHostApiInfo jack{1, paJACK, "JACK Audio Connection Kit", 0, 0, 0};
+    auto &s = state();
     if (!fakepa::initialized() || hostApi < 0 || hostApi > 1) {
         return nullptr;
     }
-    return hostApi == 0 ? &alsa : &jack;
+    const PaHostApiTypeId type = hostApi == 0 ? paALSA : paJACK;
+    auto belongs = [&](PaDeviceIndex device) {
+        return device >= 0 && static_cast<std::size_t>(device) < s.script.devices.size() &&
+               s.script.devices[static_cast<std::size_t>(device)] &&
+               (s.script.devices[static_cast<std::size_t>(device)]->hostApi == paJACK) == (type == paJACK);
+    };
+    PaHostApiInfo &info = s.hostApis[hostApi];
+    info = PaHostApiInfo{1, type, hostApi == 0 ? "ALSA" : "JACK Audio Connection Kit", 0, paNoDevice, paNoDevice};
+    for (std::size_t i = 0; i < s.script.devices.size(); ++i) {
+        info.deviceCount += belongs(static_cast<PaDeviceIndex>(i)) ? 1 : 0;
+    }
+    info.defaultInputDevice = belongs(s.script.defaultInput) ? s.script.defaultInput : paNoDevice;
+    info.defaultOutputDevice = belongs(s.script.defaultOutput) ? s.script.defaultOutput : paNoDevice;
+    return &info;
+}
+
+PaError Pa_IsFormatSupported(const PaStreamParameters *inputParameters,
+                             const PaStreamParameters *outputParameters, double sampleRate)
+{
+    const PaError code = enter("Pa_IsFormatSupported");
+    auto &s = state();
+    fakepa::OpenedStream &q = s.formatQuery;
+    q = fakepa::OpenedStream{};
+    q.hasInput = inputParameters != nullptr;
+    q.hasOutput = outputParameters != nullptr;
+    if (q.hasInput) q.input = *inputParameters;
+    if (q.hasOutput) q.output = *outputParameters;
+    q.sampleRate = sampleRate;
+    if (code != paNoError) {
+        return code;
+    }
+    if (!fakepa::initialized()) {
+        return paNotInitialized;
+    }
+    const PaStreamParameters *asked = q.hasOutput ? outputParameters : inputParameters;
+    if (asked == nullptr || asked->device < 0 || static_cast<std::size_t>(asked->device) >= s.script.devices.size() ||
+        !s.script.devices[static_cast<std::size_t>(asked->device)]) {
+        return paInvalidDevice;
+    }
+    const fakepa::Device &d = *s.script.devices[static_cast<std::size_t>(asked->device)];
+    const int most = q.hasOutput ? d.maxOutputChannels : d.maxInputChannels;
+    if (asked->channelCount < 1 || asked->channelCount > most) {
+        return paInvalidChannelCount;
+    }
+    return sampleRate == d.defaultSampleRate ? paFormatIsSupported : paInvalidSampleRate;
 }
 
 PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParameters,

@@ -67,6 +67,11 @@ Script &script();
 void failCall(const std::string &function, PaError code, int occurrence = 1);
 
 const OpenedStream &lastStream();
+// What Pa_IsFormatSupported was last asked (no callback, no frames). It
+// answers: paInvalidDevice without a record, paInvalidChannelCount beyond the
+// device's channels in that direction, paInvalidSampleRate for any rate but
+// the device's default, else paFormatIsSupported.
+const OpenedStream &lastFormatQuery();
 // Every float that output callbacks wrote, in order.
 const std::vector<float> &played();
 int callbackCalls();

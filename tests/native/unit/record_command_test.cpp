@@ -167,7 +167,12 @@ std::vector<BadInput> badInputs()
 {
     std::vector<BadInput> cases;
     for (int k = 1; k <= 4; ++k) {
-        cases.push_back({"Text", k, Value::text("x"), "Wrong type for input argument #%d: A scalar expected."});
+        // The device (4) takes a name: there a text is refused only for its size.
+        if (k < 4) {
+            cases.push_back({"Text", k, Value::text("x"), "Wrong type for input argument #%d: A scalar expected."});
+        } else {
+            cases.push_back({"Texts", k, Value::texts(1, 2, {"a", "b"}), "Wrong size for input argument #%d."});
+        }
         cases.push_back({"Int8", k, Value::int8Matrix(1, 1), "Wrong type for input argument #%d: A scalar expected."});
         cases.push_back({"Row", k, Value::matrix(1, 2, {1, 2}), "Wrong size for input argument #%d."});
         cases.push_back({"Empty", k, Value::matrix(0, 0, {}), "Wrong size for input argument #%d."});

@@ -1,0 +1,130 @@
+#include "device_argument.hpp"
+
+#include "device_match.hpp"
+#include "device_table.hpp"
+#include "host_api.hpp"
+#include "scalar_argument.hpp"
+
+#include <vector>
+
+namespace sono {
+namespace {
+
+// `0 "filedev", 1 "default"`, or `none`.
+std::string listing(const sonoDeviceTable &table, const std::vector<int> &devices)
+{
+    if (devices.empty()) {
+        return "none";
+    }
+    std::string text;
+    for (const int i : devices) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(i) + " \"" + table.names[i] + "\"";
+    }
+    return text;
+}
+
+void raiseNoMatch(const char *fname, const std::string &text, std::optional<Direction> direction,
+                  const std::string &devices)
+{
+    if (!direction) {
+        Scierror(999, _("%s: no device matches \"%s\"; devices are: %s.\n"), fname, text.c_str(),
+                 devices.c_str());
+    } else if (*direction == Direction::output) {
+        Scierror(999, _("%s: no output device matches \"%s\"; devices are: %s.\n"), fname, text.c_str(),
+                 devices.c_str());
+    } else {
+        Scierror(999, _("%s: no input device matches \"%s\"; devices are: %s.\n"), fname, text.c_str(),
+                 devices.c_str());
+    }
+}
+
+void raiseSeveral(const char *fname, const std::string &text, std::optional<Direction> direction,
+                  const std::string &devices)
+{
+    if (!direction) {
+        Scierror(999, _("%s: \"%s\" matches several devices: %s.\n"), fname, text.c_str(), devices.c_str());
+    } else if (*direction == Direction::output) {
+        Scierror(999, _("%s: \"%s\" matches several output devices: %s.\n"), fname, text.c_str(),
+                 devices.c_str());
+    } else {
+        Scierror(999, _("%s: \"%s\" matches several input devices: %s.\n"), fname, text.c_str(),
+                 devices.c_str());
+    }
+}
+
+bool readTextAt(const char *fname, int position, int *address, std::string *text)
+{
+    if (isScalar(pvApiCtx, address) == 0) {
+        Scierror(999, _("%s: Wrong size for input argument #%d.\n"), fname, position);
+        return false;
+    }
+    char *copy = nullptr;
+    if (getAllocatedSingleString(pvApiCtx, address, &copy) != 0 || copy == nullptr) {
+        Scierror(999, _("%s: No more memory.\n"), fname);
+        return false;
+    }
+    *text = copy;
+    freeAllocatedSingleString(copy);
+    return true;
+}
+
+} // namespace
+
+bool findDeviceByName(const char *fname, const std::string &text, std::optional<Direction> direction,
+                      int *device)
+{
+    const DeviceTable snapshot;
+    const sonoDeviceTable &table = snapshot.get();
+    if (table.count > 0 && (table.names == nullptr || table.hostApiNames == nullptr ||
+                            table.maxInputChannels == nullptr || table.maxOutputChannels == nullptr)) {
+        Scierror(999, _("%s: No more memory.\n"), fname);
+        return false;
+    }
+    const DeviceMatch match = matchDevices(table, text, direction);
+    if (match.matches.empty()) {
+        raiseNoMatch(fname, text, direction, listing(table, match.candidates));
+        return false;
+    }
+    if (match.matches.size() > 1) {
+        raiseSeveral(fname, text, direction, listing(table, match.matches));
+        return false;
+    }
+    *device = match.matches.front();
+    return true;
+}
+
+bool readTextArgument(const char *fname, int position, std::string *text)
+{
+    int *address = nullptr;
+    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
+    if (status.iErr != 0) {
+        raiseUnreadable(fname, position, status);
+        return false;
+    }
+    if (isStringType(pvApiCtx, address) == 0) {
+        Scierror(999, _("%s: Wrong type for input argument #%d: A string expected.\n"), fname, position);
+        return false;
+    }
+    return readTextAt(fname, position, address, text);
+}
+
+bool readDeviceArgument(const char *fname, int position, Direction direction,
+                        const char *wrongTypeMessage, int *device)
+{
+    int *address = nullptr;
+    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
+    if (status.iErr != 0) {
+        raiseUnreadable(fname, position, status);
+        return false;
+    }
+    if (isStringType(pvApiCtx, address) == 0) {
+        return readScalarAt(fname, position, address, wrongTypeMessage, device);
+    }
+    std::string text;
+    return readTextAt(fname, position, address, &text) && findDeviceByName(fname, text, direction, device);
+}
+
+} // namespace sono
