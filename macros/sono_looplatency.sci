@@ -18,9 +18,11 @@ function [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
     if inputs >= 1 then arguments($ + 1) = rate; end
     if inputs >= 2 then arguments($ + 1) = outdevice; end
     if inputs >= 3 then arguments($ + 1) = indevice; end
+    // The rate is a number; a device is a number or a name.
     for k = 1:inputs
         a = arguments(k);
-        if typeof(a) <> "constant" | size(a, "*") <> 1 | ~isreal(a) then
+        named = k > 1 & typeof(a) == "string";
+        if size(a, "*") <> 1 | ~(named | (typeof(a) == "constant" & isreal(a))) then
             error(msprintf("%s: Wrong type for input argument #%d: A real scalar expected.", name, k));
         end
     end
