@@ -36,6 +36,15 @@ public:
     }
     HostBlock(const HostBlock &) = delete;
     HostBlock &operator=(const HostBlock &) = delete;
+    HostBlock(HostBlock &&other) noexcept : block_(other.release()), source_(other.source_) {}
+    HostBlock &operator=(HostBlock &&other) noexcept
+    {
+        if (this != &other) {
+            reset(other.release());
+            source_ = other.source_;
+        }
+        return *this;
+    }
 
     T *get() const { return block_; }
     T *release()
@@ -43,6 +52,13 @@ public:
         T *block = block_;
         block_ = nullptr;
         return block;
+    }
+    void reset(T *block = nullptr)
+    {
+        if (block_ != nullptr) {
+            MyHeapFree(block_, source_, __LINE__);
+        }
+        block_ = block;
     }
     explicit operator bool() const { return block_ != nullptr; }
 

@@ -6,6 +6,7 @@ namespace {
 // Written and read on the interpreter's thread only, which runs one command
 // at a time.
 bool jackLost = false;
+bool portAudioKept = false;
 } // namespace
 
 bool isJackHostApi(PaHostApiIndex hostApi)
@@ -14,10 +15,13 @@ bool isJackHostApi(PaHostApiIndex hostApi)
     return info != nullptr && info->type == paJACK;
 }
 
-void rememberLostJackServer()
+void rememberLostStream(PaHostApiIndex hostApi)
 {
-    if (!jackLost && Pa_Initialize() == paNoError) {
+    if (isJackHostApi(hostApi)) {
         jackLost = true;
+    }
+    if (!portAudioKept && Pa_Initialize() == paNoError) {
+        portAudioKept = true;
     }
 }
 

@@ -3,43 +3,56 @@
 #include "sonocore.h"
 
 #include "pa_bracket.hpp"
-#include "stream_run.hpp"
+#include "end_signal.hpp"
+#include "stream_session.hpp"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
 constexpr unsigned long kFramesPerBuffer = 256;
-constexpr long kPollMilliseconds = 50;
 
-std::int64_t frameCountOf(const paPlayData &data)
+// The callback's record, with the wake-up for the waiting thread. The record
+// comes first, so that PortAudio's user-data pointer to it is also a pointer
+// to the whole run.
+struct PlayRun {
+    paPlayData data;
+    sono::EndSignal end;
+};
+
+std::int64_t frameCountOf(int sampleCount, int channels)
 {
-    return data.channels > 0 ? data.sampleCount / data.channels : 0;
+    return channels > 0 ? sampleCount / channels : 0;
 }
 
 // The callback publishes frameIndex with release semantics, so that the
-// waiting thread may read it before the stream has been stopped.
+// waiting thread may read it while the stream runs.
+int progress(const void *userData)
+{
+    return __atomic_load_n(&static_cast<const paPlayData *>(userData)->frameIndex, __ATOMIC_ACQUIRE);
+}
+
 bool reachedEnd(const void *userData)
 {
     const auto *data = static_cast<const paPlayData *>(userData);
-    return __atomic_load_n(&data->frameIndex, __ATOMIC_ACQUIRE) >= frameCountOf(*data);
+    return progress(userData) >= frameCountOf(data->sampleCount, data->channels);
 }
 
-// A stream left to PortAudio keeps its user data for the rest of the
-// process, reachable from here. There is at most one: once a JACK stream has
-// been lost, JACK devices are refused before a stream opens. With no
-// channels, a late callback would read no samples from the caller's buffer,
-// which is released once the engine has returned.
-paPlayData *abandonedRecord = nullptr;
-
-void abandon(paPlayData *data)
+// With no channels, a late callback of a stream given up reads nothing from
+// the caller's buffer, which is released once the engine has returned.
+void neutralise(void *userData)
 {
-    data->channels = 0;
-    abandonedRecord = data;
+    __atomic_store_n(&static_cast<paPlayData *>(userData)->channels, 0, __ATOMIC_RELEASE);
+}
+
+void finished(void *userData)
+{
+    static_cast<PlayRun *>(userData)->end.notify();
 }
 
 } // namespace
@@ -49,8 +62,8 @@ int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCoun
                    PaStreamCallbackFlags /*statusFlags*/, void *userData)
 {
     auto *const data = static_cast<paPlayData *>(userData);
-    const int channels = data->channels;
-    const std::int64_t frames = frameCountOf(*data);
+    const int channels = __atomic_load_n(&data->channels, __ATOMIC_ACQUIRE);
+    const std::int64_t frames = frameCountOf(data->sampleCount, channels);
     const std::int64_t index = data->frameIndex;
     const auto bufferFrames = static_cast<std::int64_t>(frameCount);
 
@@ -95,42 +108,31 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     if (samples == nullptr) {
         return paBadBufferPtr;
     }
-    // On the heap, so that it can outlive a stream abandoned on a lost JACK
-    // server; declared before the bracket, so that it outlives the bracket.
-    std::unique_ptr<paPlayData> data(new (std::nothrow) paPlayData{samples, 0, sampleCount, channels});
-    if (!data) {
+    std::shared_ptr<PlayRun> run;
+    try {
+        run = std::make_shared<PlayRun>();
+    } catch (const std::bad_alloc &) {
         return paInsufficientMemory;
     }
+    run->data = paPlayData{samples, 0, sampleCount, channels};
 
-    const sono::StreamBracket bracket;
-    if (!bracket.isOpen()) {
-        return bracket.status();
+    sono::StreamPlan plan;
+    plan.output = {true, device, channels};
+    plan.sampleRate = static_cast<double>(sampleRate);
+    plan.framesPerBuffer = kFramesPerBuffer;
+    plan.flags = paNoFlag;
+    plan.callback = paPlayCallback;
+    plan.userData = &run->data;
+    plan.finished = finished;
+    plan.end = &run->end;
+    plan.progress = progress;
+    plan.reachedEnd = reachedEnd;
+    plan.neutralise = neutralise;
+    plan.record = run;
+    sono::StreamSession session(std::move(plan));
+    const PaError code = session.start();
+    if (code != paNoError) {
+        return code;
     }
-    PaError refusal = paNoError;
-    const PaDeviceInfo *const info = sono::deviceForStream(device, &refusal);
-    if (info == nullptr) {
-        return refusal;
-    }
-    PaStreamParameters output{};
-    output.device = device;
-    output.channelCount = channels;
-    output.sampleFormat = paFloat32;
-    output.suggestedLatency = info->defaultLowOutputLatency;
-    output.hostApiSpecificStreamInfo = nullptr;
-
-    const sono::StreamRequest request{nullptr,
-                                      &output,
-                                      static_cast<double>(sampleRate),
-                                      kFramesPerBuffer,
-                                      paNoFlag,
-                                      paPlayCallback,
-                                      data.get(),
-                                      kPollMilliseconds,
-                                      reachedEnd,
-                                      info->hostApi};
-    const sono::StreamOutcome outcome = sono::runStreamToEnd(request);
-    if (outcome.abandoned) {
-        abandon(data.release());
-    }
-    return outcome.code;
+    return session.runToEnd();
 }

@@ -5,19 +5,20 @@
 
 #include "host_block.hpp"
 #include "pa_bracket.hpp"
-#include "stream_run.hpp"
+#include "end_signal.hpp"
+#include "stream_session.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
 constexpr char kSource[] = "pa_recordwav";
 constexpr unsigned long kFramesPerBuffer = 1024;
-constexpr long kPollMilliseconds = 1000;
 
 // Buffer sizes. The product is formed in 64 bits, so that a request beyond
 // the 32-bit range is refused instead of wrapping into a small buffer that
@@ -43,69 +44,77 @@ BufferSize bufferSizeFor(int frames, int channels)
     return {true, static_cast<int>(product), product};
 }
 
-int frameBoundOf(const paRecordData &record)
+int frameBoundOf(int sampleCount, int channels)
 {
-    return record.channels > 0 ? record.sampleCount / record.channels : 0;
+    return channels > 0 ? sampleCount / channels : 0;
 }
 
+// The callback's record, the wake-up for the waiting thread and the float
+// buffer the callback writes, which lives as long as the run: a run given up
+// to PortAudio with its stream is kept, buffer included, for good. The
+// record comes first, so that PortAudio's user-data pointer to it is also a
+// pointer to the whole run.
+struct RecordRun {
+    paRecordData data;
+    sono::EndSignal end;
+    float *buffer;
+
+    RecordRun() : data(), end(), buffer(nullptr) {}
+    ~RecordRun()
+    {
+        if (buffer != nullptr) {
+            MyHeapFree(buffer, kSource, __LINE__);
+        }
+    }
+    RecordRun(const RecordRun &) = delete;
+    RecordRun &operator=(const RecordRun &) = delete;
+};
+
 // The callback publishes frameIndex with release semantics, so that the
-// waiting thread may read it before the stream has been stopped.
+// waiting thread may read it while the stream runs.
+int progress(const void *userData)
+{
+    return __atomic_load_n(&static_cast<const paRecordData *>(userData)->frameIndex, __ATOMIC_ACQUIRE);
+}
+
 bool reachedEnd(const void *userData)
 {
     const auto *record = static_cast<const paRecordData *>(userData);
-    return __atomic_load_n(&record->frameIndex, __ATOMIC_ACQUIRE) >= frameBoundOf(*record);
+    return progress(userData) >= frameBoundOf(record->sampleCount, record->channels);
 }
 
-// A stream left to PortAudio keeps its user data for the rest of the
-// process, reachable from here. There is at most one: once a JACK stream has
-// been lost, JACK devices are refused before a stream opens. With no
-// channels, a late callback would store nothing into the buffer, which is
-// released once the engine returns.
-paRecordData *abandonedRecord = nullptr;
-
-void abandon(paRecordData *record)
+// With no channels, a late callback of a stream given up stores nothing.
+void neutralise(void *userData)
 {
-    record->channels = 0;
-    abandonedRecord = record;
+    __atomic_store_n(&static_cast<paRecordData *>(userData)->channels, 0, __ATOMIC_RELEASE);
 }
 
-// Opens the bracket, runs the input stream to its end and ends the bracket
-// before returning, so that no callback can touch `record` afterwards (a
-// record abandoned with a lost JACK stream is neutralised and kept instead).
-PaError recordInBracket(std::unique_ptr<paRecordData> &record, int device, int sampleRate)
+void finished(void *userData)
 {
-    const sono::StreamBracket bracket;
-    if (!bracket.isOpen()) {
-        return bracket.status();
-    }
-    PaError refusal = paNoError;
-    const PaDeviceInfo *const info = sono::deviceForStream(device, &refusal);
-    if (info == nullptr) {
-        return refusal;
-    }
-    PaStreamParameters input{};
-    input.device = device;
-    input.channelCount = record->channels;
-    input.sampleFormat = paFloat32;
-    input.suggestedLatency = info->defaultLowInputLatency;
-    input.hostApiSpecificStreamInfo = nullptr;
+    static_cast<RecordRun *>(userData)->end.notify();
+}
 
-    sono::StreamRequest request{};
-    request.input = &input;
-    request.output = nullptr;
-    request.sampleRate = static_cast<double>(sampleRate);
-    request.framesPerBuffer = kFramesPerBuffer;
-    request.flags = paClipOff;
-    request.callback = paRecordCallback;
-    request.userData = record.get();
-    request.pollMilliseconds = kPollMilliseconds;
-    request.reachedEnd = reachedEnd;
-    request.hostApi = info->hostApi;
-    const sono::StreamOutcome outcome = sono::runStreamToEnd(request);
-    if (outcome.abandoned) {
-        abandon(record.release());
+PaError recordInBracket(const std::shared_ptr<RecordRun> &run, int device, int sampleRate)
+{
+    sono::StreamPlan plan;
+    plan.input = {true, device, run->data.channels};
+    plan.sampleRate = static_cast<double>(sampleRate);
+    plan.framesPerBuffer = kFramesPerBuffer;
+    plan.flags = paClipOff;
+    plan.callback = paRecordCallback;
+    plan.userData = &run->data;
+    plan.finished = finished;
+    plan.end = &run->end;
+    plan.progress = progress;
+    plan.reachedEnd = reachedEnd;
+    plan.neutralise = neutralise;
+    plan.record = run;
+    sono::StreamSession session(std::move(plan));
+    const PaError code = session.start();
+    if (code != paNoError) {
+        return code;
     }
-    return outcome.code;
+    return session.runToEnd();
 }
 
 } // namespace
@@ -121,30 +130,35 @@ double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *
         *error = paInsufficientMemory;
         return nullptr;
     }
-    // Declared before the bracket opens and released after it has ended: a
-    // stream whose stop failed may still be running its callback into the
-    // buffer until Pa_Terminate has disposed of it.
-    const sono::HostBlock<float> buffer(sono::hostAllocArray<float>(size.elements, kSource, __LINE__),
-                                        kSource);
-    if (!buffer) {
+    std::shared_ptr<RecordRun> run;
+    try {
+        run = std::make_shared<RecordRun>();
+    } catch (const std::bad_alloc &) {
+        *error = paInsufficientMemory;
+        return nullptr;
+    }
+    run->buffer = sono::hostAllocArray<float>(size.elements, kSource, __LINE__);
+    if (run->buffer == nullptr) {
+        *error = paInsufficientMemory;
+        return nullptr;
+    }
+    // The result is taken before the stream starts: a recording too large
+    // for memory fails at once, not after it has been made.
+    sono::HostBlock<double> result(sono::hostAllocArray<double>(size.elements, kSource, __LINE__),
+                                   kSource);
+    if (!result) {
         *error = paInsufficientMemory;
         return nullptr;
     }
     // Frames that never arrive read 0.0.
-    std::fill_n(buffer.get(), size.elements, 0.0f);
-    // On the heap, so that it can outlive a stream abandoned on a lost JACK
-    // server.
-    std::unique_ptr<paRecordData> record(
-        new (std::nothrow) paRecordData{buffer.get(), channels, 0, size.sampleCount});
-    if (!record) {
-        *error = paInsufficientMemory;
-        return nullptr;
-    }
-    *error = recordInBracket(record, device, sampleRate);
+    std::fill_n(run->buffer, size.elements, 0.0f);
+    run->data = paRecordData{run->buffer, channels, 0, size.sampleCount};
+    *error = recordInBracket(run, device, sampleRate);
     if (*error != paNoError) {
         return nullptr;
     }
-    return convertSampleToDouble(buffer.get(), size.sampleCount);
+    std::copy_n(run->buffer, size.sampleCount, result.get());
+    return result.release();
 }
 
 int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCount,
@@ -152,10 +166,10 @@ int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCo
                      PaStreamCallbackFlags /*statusFlags*/, void *userData)
 {
     auto *record = static_cast<paRecordData *>(userData);
-    const int channels = record->channels;
+    const int channels = __atomic_load_n(&record->channels, __ATOMIC_ACQUIRE);
     // PortAudio opens no stream with fewer than one channel; should one run
     // anyway, there is nothing to store and no division by zero.
-    const int bound = frameBoundOf(*record);
+    const int bound = frameBoundOf(record->sampleCount, channels);
     if (input != nullptr && channels > 0) {
         const auto *in = static_cast<const float *>(input);
         const std::int64_t index = record->frameIndex;

@@ -34,7 +34,9 @@ expect libsonocore.so \
     getDeviceInfoDefaultLowInputLatency getDeviceInfoDefaultLowOutputLatency \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
     convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
-    getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported
+    getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported \
+    setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
+    waitBackgroundStream releaseBackgroundStream
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

@@ -2,7 +2,10 @@
 
 #include "event_log.hpp"
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace fakepa {
@@ -11,9 +14,25 @@ namespace {
 struct Stream {
     OpenedStream params;
     bool started = false;
-    bool complete = false;
+    bool complete = false; // answers inactive from the next look on
     std::size_t inputPosition = 0;
+    PaStreamFinishedCallback *finished = nullptr;
+    PaStreamInfo info{};
 };
+
+// Calls that block until released; shared with the library's helper threads.
+struct Hang {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int blocked = 0;
+};
+
+Hang &hang()
+{
+    static Hang h;
+    return h;
+}
 
 struct State {
     Script script;
@@ -22,6 +41,7 @@ struct State {
     OpenedStream last;
     std::vector<float> played;
     int callbackCalls = 0;
+    int finishedCalls = 0;
     int brackets = 0;
     Stream stream;
     bool streamOpen = false;
@@ -40,6 +60,7 @@ State &state()
 // Logs the call and answers the injected code for it, if any (else 0).
 PaError enter(const std::string &function)
 {
+    const std::lock_guard<std::mutex> lock(hang().mutex);
     testlog::record(function);
     State &s = state();
     const int n = ++s.calls[function];
@@ -76,21 +97,70 @@ void runOneBuffer()
     const int result = st.params.callback(inputPointer, out.empty() ? nullptr : out.data(), frames,
                                           &time, s.script.statusFlags, st.params.userData);
     s.played.insert(s.played.end(), out.begin(), out.end());
+    if (s.script.streamDiesAfterBuffers && s.callbackCalls >= *s.script.streamDiesAfterBuffers) {
+        st.complete = true; // gone without PortAudio's finished callback
+        return;
+    }
     if (result != paContinue) {
         st.complete = true;
+        if (st.finished != nullptr) {
+            ++s.finishedCalls;
+            st.finished(st.params.userData);
+        }
     }
-    if (s.script.streamDiesAfterBuffers && s.callbackCalls >= *s.script.streamDiesAfterBuffers) {
-        st.complete = true;
+}
+
+bool stalled()
+{
+    const State &s = state();
+    return s.script.stallAfterBuffers && s.callbackCalls >= *s.script.stallAfterBuffers;
+}
+
+// Whether `function` is scripted to hang; if so, blocks until released.
+bool hangsHere(const std::string &function)
+{
+    const auto &calls = state().script.hangingCalls;
+    if (std::find(calls.begin(), calls.end(), function) == calls.end()) {
+        return false;
     }
+    Hang &h = hang();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    ++h.blocked;
+    h.changed.notify_all();
+    h.changed.wait(lock, [&h] { return h.released; });
+    --h.blocked;
+    h.changed.notify_all();
+    return true;
 }
 
 } // namespace
 
 void reset()
 {
+    releaseHungCalls();
     state() = State{};
+    const std::lock_guard<std::mutex> lock(hang().mutex);
+    hang().released = false;
     testlog::clear();
 }
+
+void releaseHungCalls()
+{
+    Hang &h = hang();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.released = true;
+    h.changed.notify_all();
+    h.changed.wait(lock, [&h] { return h.blocked == 0; });
+}
+
+int hungCalls()
+{
+    const std::lock_guard<std::mutex> lock(hang().mutex);
+    return hang().blocked;
+}
+
+bool finishedCallbackSet() { return state().stream.finished != nullptr; }
+int finishedCallbackCalls() { return state().finishedCalls; }
 
 Script &script() { return state().script; }
 
@@ -333,24 +403,52 @@ PaError Pa_IsStreamActive(PaStream *)
     if (code != paNoError) {
         return code;
     }
-    const auto &st = state().stream;
-    return st.started && !st.complete ? 1 : 0;
+    auto &s = state();
+    if (!s.stream.started || s.stream.complete) {
+        return 0;
+    }
+    // The look that runs the last buffer still sees the stream active, as
+    // PortAudio does while it plays its own buffers out.
+    for (int i = 0; i < s.script.buffersPerCheck; ++i) {
+        if (!s.stream.complete && !fakepa::stalled()) {
+            fakepa::runOneBuffer();
+        }
+    }
+    return 1;
 }
 
 void Pa_Sleep(long milliseconds)
 {
     testlog::record("Pa_Sleep(" + std::to_string(milliseconds) + ")");
-    auto &s = state();
-    for (int i = 0; i < s.script.buffersPerSleep; ++i) {
-        if (s.stream.started && !s.stream.complete) {
-            fakepa::runOneBuffer();
-        }
+}
+
+PaError Pa_SetStreamFinishedCallback(PaStream *, PaStreamFinishedCallback *callback)
+{
+    const PaError code = enter("Pa_SetStreamFinishedCallback");
+    if (code == paNoError) {
+        state().stream.finished = callback;
     }
+    return code;
+}
+
+const PaStreamInfo *Pa_GetStreamInfo(PaStream *)
+{
+    enter("Pa_GetStreamInfo");
+    auto &s = state();
+    s.stream.info = PaStreamInfo{};
+    s.stream.info.structVersion = 1;
+    s.stream.info.inputLatency = s.stream.params.hasInput ? s.script.inputLatency : 0.0;
+    s.stream.info.outputLatency = s.stream.params.hasOutput ? s.script.outputLatency : 0.0;
+    s.stream.info.sampleRate = s.stream.params.sampleRate;
+    return s.streamOpen ? &s.stream.info : nullptr;
 }
 
 PaError Pa_StopStream(PaStream *)
 {
     const PaError code = enter("Pa_StopStream");
+    if (fakepa::hangsHere("Pa_StopStream")) {
+        return paTimedOut;
+    }
     if (code == paNoError) {
         state().stream.started = false;
     }
@@ -360,6 +458,9 @@ PaError Pa_StopStream(PaStream *)
 PaError Pa_AbortStream(PaStream *)
 {
     const PaError code = enter("Pa_AbortStream");
+    if (fakepa::hangsHere("Pa_AbortStream")) {
+        return paTimedOut;
+    }
     if (code == paNoError) {
         state().stream.started = false;
     }
@@ -369,6 +470,9 @@ PaError Pa_AbortStream(PaStream *)
 PaError Pa_CloseStream(PaStream *)
 {
     const PaError code = enter("Pa_CloseStream");
+    if (fakepa::hangsHere("Pa_CloseStream")) {
+        return paTimedOut;
+    }
     if (code == paNoError) {
         state().streamOpen = false;
     }

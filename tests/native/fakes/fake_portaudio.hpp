@@ -1,6 +1,8 @@
 // A scripted stand-in for PortAudio with the same Pa_* names: devices from a
 // script, an error to inject at any call, every call logged (event_log.hpp),
-// and streams whose callbacks are driven on demand, one buffer per Pa_Sleep.
+// and streams whose callbacks are driven on demand: each Pa_IsStreamActive of
+// a running stream first runs its next buffers, as if that much time had
+// passed.
 #ifndef SONO_FAKE_PORTAUDIO_HPP
 #define SONO_FAKE_PORTAUDIO_HPP
 
@@ -49,8 +51,17 @@ struct Script {
     std::vector<float> input;
     // Deliver a null input pointer to the recording callback.
     bool nullInput = false;
-    // Callback buffers run on each Pa_Sleep while the stream is active.
-    int buffersPerSleep = 1;
+    // Callback buffers run on each Pa_IsStreamActive while the stream runs.
+    int buffersPerCheck = 1;
+    // After this many callbacks the stream stays active but its callback is
+    // called no more, as with a stopped JACK server or a stalled driver.
+    std::optional<int> stallAfterBuffers;
+    // Calls (Pa_StopStream, Pa_AbortStream, Pa_CloseStream) that block until
+    // releaseHungCalls() and then answer paTimedOut, changing nothing.
+    std::vector<std::string> hangingCalls;
+    // What Pa_GetStreamInfo reports for the stream.
+    double inputLatency = 0.011;
+    double outputLatency = 0.022;
     // The stream goes inactive after this many callbacks, as a lost device does.
     std::optional<int> streamDiesAfterBuffers;
     // The code a stream that died reports through its callback's flags.
@@ -78,6 +89,15 @@ int callbackCalls();
 // Kills the running stream's server: the stream goes inactive at once and its
 // callback is never called again, as with a JACK server that was killed.
 void killServer();
+
+// Unblocks the calls of Script::hangingCalls and waits until they have
+// returned.
+void releaseHungCalls();
+// How many calls are blocked in hangingCalls right now.
+int hungCalls();
+// Whether Pa_SetStreamFinishedCallback gave the running stream a callback.
+bool finishedCallbackSet();
+int finishedCallbackCalls();
 
 // Open brackets: successful Pa_Initialize calls minus Pa_Terminate calls.
 int openBrackets();

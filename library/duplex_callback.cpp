@@ -1,0 +1,85 @@
+#include "duplex_callback.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace sono {
+
+namespace {
+
+int load(const int &value)
+{
+    return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
+}
+
+void store(int &value, int next)
+{
+    __atomic_store_n(&value, next, __ATOMIC_RELEASE);
+}
+
+void countXruns(DuplexRecord &record, PaStreamCallbackFlags flags, int index)
+{
+    const bool underflow = (flags & paOutputUnderflow) != 0;
+    const bool overflow = (flags & paInputOverflow) != 0;
+    if (underflow) {
+        store(record.underflows, record.underflows + 1);
+    }
+    if (overflow) {
+        store(record.overflows, record.overflows + 1);
+    }
+    if ((underflow || overflow) && record.firstXrun < 0) {
+        store(record.firstXrun, index);
+    }
+}
+
+} // namespace
+
+int duplexCallback(const void *input, void *output, unsigned long frameCount,
+                   const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags statusFlags,
+                   void *userData)
+{
+    auto &record = *static_cast<DuplexRecord *>(userData);
+    const bool live = load(record.live) != 0;
+    const std::int64_t index = record.frameIndex;
+    const std::int64_t frames = record.frames;
+    const auto buffer = static_cast<std::int64_t>(std::min<unsigned long>(frameCount, INT32_MAX));
+    const std::int64_t moved = live ? std::clamp<std::int64_t>(frames - index, 0, buffer) : 0;
+    const auto stride = static_cast<std::size_t>(frames);
+    const auto start = static_cast<std::size_t>(index);
+    const auto count = static_cast<std::size_t>(moved);
+
+    if (output != nullptr && record.outChannels > 0) {
+        const auto width = static_cast<std::size_t>(record.outChannels);
+        float *out = static_cast<float *>(output);
+        for (std::size_t f = 0; f < count; ++f) {
+            for (std::size_t k = 0; k < width; ++k) {
+                *out++ = record.play[k * stride + start + f];
+            }
+        }
+        std::fill(out, out + (static_cast<std::size_t>(buffer) - count) * width, 0.0f);
+    }
+    if (input != nullptr && record.inChannels > 0) {
+        const auto width = static_cast<std::size_t>(record.inChannels);
+        const float *in = static_cast<const float *>(input);
+        for (std::size_t f = 0; f < count; ++f) {
+            for (std::size_t j = 0; j < width; ++j) {
+                record.capture[j * stride + start + f] = *in++;
+            }
+        }
+    }
+    if (!live) {
+        return paAbort;
+    }
+    countXruns(record, statusFlags, static_cast<int>(index));
+    const std::int64_t next = std::min<std::int64_t>(index + buffer, INT32_MAX);
+    store(record.frameIndex, static_cast<int>(next));
+    return next >= frames ? paComplete : paContinue;
+}
+
+int framesMoved(const DuplexRecord &record)
+{
+    return std::min(load(record.frameIndex), record.frames);
+}
+
+} // namespace sono

@@ -1,0 +1,68 @@
+#include "stream_ending.hpp"
+
+#include "stream_timing.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace sono {
+
+namespace {
+
+using Call = PaError (*)(PaStream *);
+
+// Shared between the caller and the helper thread, which may outlive the
+// caller's wait.
+struct PendingCall {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    PaError code = paNoError;
+};
+
+EndingResult callWithin(Call call, PaStream *stream, long milliseconds)
+{
+    std::shared_ptr<PendingCall> pending;
+    std::thread helper;
+    try {
+        pending = std::make_shared<PendingCall>();
+        helper = std::thread([pending, call, stream] {
+            const PaError code = call(stream);
+            const std::lock_guard<std::mutex> lock(pending->mutex);
+            pending->code = code;
+            pending->finished = true;
+            pending->done.notify_one();
+        });
+    } catch (const std::exception &) {
+        // No thread to spare: wait without a deadline, as PortAudio does.
+        return {call(stream), false};
+    }
+    std::unique_lock<std::mutex> lock(pending->mutex);
+    const bool finished = pending->done.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                                 [&pending] { return pending->finished; });
+    lock.unlock();
+    if (!finished) {
+        helper.detach();
+        return {paDeviceUnavailable, true};
+    }
+    helper.join();
+    return {pending->code, false};
+}
+
+} // namespace
+
+EndingResult stopAndClose(PaStream *stream, bool abort)
+{
+    const long deadline = streamTiming().endingMilliseconds;
+    const EndingResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream, deadline);
+    if (stopped.stuck || stopped.code != paNoError) {
+        return stopped;
+    }
+    return callWithin(Pa_CloseStream, stream, deadline);
+}
+
+} // namespace sono

@@ -1,0 +1,25 @@
+// PortAudio's stop, abort and close under a deadline. On JACK each of them
+// waits for a handshake with the server's process cycle, and PortAudio waits
+// ten minutes for a server that died in between (then asserts), so each call
+// runs on a helper thread while the caller waits a bounded time. A call that
+// misses the deadline is left where it blocks: the caller gives its stream up
+// and never calls PortAudio on it again.
+#ifndef SONO_STREAM_ENDING_HPP
+#define SONO_STREAM_ENDING_HPP
+
+#include <portaudio.h>
+
+namespace sono {
+
+struct EndingResult {
+    PaError code;
+    bool stuck; // the deadline passed: the stream is PortAudio's for good
+};
+
+// Pa_StopStream (or Pa_AbortStream), then Pa_CloseStream once that
+// succeeded. A failed stop leaves the stream open for Pa_Terminate.
+EndingResult stopAndClose(PaStream *stream, bool abort);
+
+} // namespace sono
+
+#endif

@@ -1,0 +1,213 @@
+#include "stream_session.hpp"
+
+#include "abandoned_records.hpp"
+#include "interrupt_check.hpp"
+#include "lost_device.hpp"
+#include "sonocore.h"
+#include "stream_ending.hpp"
+#include "stream_timing.hpp"
+
+#include <utility>
+
+namespace sono {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+PaStreamParameters parametersFor(const StreamSide &side, PaTime latency)
+{
+    PaStreamParameters parameters{};
+    parameters.device = side.device;
+    parameters.channelCount = side.channels;
+    parameters.sampleFormat = paFloat32;
+    parameters.suggestedLatency = latency;
+    parameters.hostApiSpecificStreamInfo = nullptr;
+    return parameters;
+}
+
+} // namespace
+
+const PaDeviceInfo *deviceForStream(PaDeviceIndex device, PaError *refusal)
+{
+    const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+    if (info == nullptr) {
+        *refusal = paInvalidDevice;
+        return nullptr;
+    }
+    if (jackServerWasLost() && isJackHostApi(info->hostApi)) {
+        *refusal = paDeviceUnavailable;
+        return nullptr;
+    }
+    return info;
+}
+
+StreamSession::StreamSession(StreamPlan plan) : plan_(std::move(plan)) {}
+
+StreamSession::~StreamSession()
+{
+    if (running_) {
+        (void)abort();
+    }
+    endBracket();
+}
+
+PaError StreamSession::start()
+{
+    bracket_.emplace();
+    if (!bracket_->isOpen()) {
+        const PaError code = bracket_->status();
+        bracket_.reset();
+        return code;
+    }
+    PaStreamParameters input{};
+    PaStreamParameters output{};
+    PaError refusal = paNoError;
+    if (plan_.input.used) {
+        const PaDeviceInfo *info = deviceForStream(plan_.input.device, &refusal);
+        if (info == nullptr) {
+            endBracket();
+            return refusal;
+        }
+        input = parametersFor(plan_.input, info->defaultLowInputLatency);
+        hostApi_ = info->hostApi;
+    }
+    if (plan_.output.used) {
+        const PaDeviceInfo *info = deviceForStream(plan_.output.device, &refusal);
+        if (info == nullptr) {
+            endBracket();
+            return refusal;
+        }
+        output = parametersFor(plan_.output, info->defaultLowOutputLatency);
+        hostApi_ = info->hostApi;
+    }
+    PaError code = Pa_OpenStream(&stream_, plan_.input.used ? &input : nullptr,
+                                 plan_.output.used ? &output : nullptr, plan_.sampleRate,
+                                 plan_.framesPerBuffer, plan_.flags, plan_.callback, plan_.userData);
+    if (code != paNoError) {
+        stream_ = nullptr;
+        endBracket();
+        return code;
+    }
+    // Without the wake-up the waits still see the end at their next look.
+    (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
+    lastProgress_ = plan_.progress(plan_.userData);
+    lastMove_ = Clock::now();
+    code = Pa_StartStream(stream_);
+    if (code != paNoError) {
+        endBracket();
+        return code;
+    }
+    running_ = true;
+    return paNoError;
+}
+
+bool StreamSession::stalled()
+{
+    const int progress = plan_.progress(plan_.userData);
+    const Clock::time_point now = Clock::now();
+    if (progress != lastProgress_) {
+        lastProgress_ = progress;
+        lastMove_ = now;
+        return false;
+    }
+    return now - lastMove_ >= std::chrono::milliseconds(streamTiming().stallMilliseconds);
+}
+
+bool StreamSession::stillRunning(PaError *outcome)
+{
+    const PaError activity = Pa_IsStreamActive(stream_);
+    if (activity == 1) {
+        if (!stalled()) {
+            return true;
+        }
+        *outcome = endLost(paNoError, true);
+        return false;
+    }
+    // A negative answer after the last frame changes nothing: the stream is
+    // stopped and closed as usual.
+    *outcome = plan_.reachedEnd(plan_.userData) ? endFinished() : endLost(activity, false);
+    return false;
+}
+
+PaError StreamSession::runToEnd()
+{
+    PaError outcome = paNoError;
+    while (stillRunning(&outcome)) {
+        if (interruptRequested()) {
+            (void)abort();
+            return SONO_INTERRUPTED;
+        }
+        plan_.end->waitFor(streamTiming().lookMilliseconds);
+    }
+    return outcome;
+}
+
+PaError StreamSession::abort()
+{
+    if (!running_) {
+        return paNoError;
+    }
+    return endNow(true, paNoError);
+}
+
+PaError StreamSession::endFinished()
+{
+    return endNow(false, paNoError);
+}
+
+// Ends the stream in PortAudio under the deadline; a stream that misses it is
+// given up. `failure`, when set, is the answer whatever the ending says.
+PaError StreamSession::endNow(bool abortIt, PaError failure)
+{
+    running_ = false;
+    const EndingResult ending = stopAndClose(stream_, abortIt);
+    if (ending.stuck) {
+        giveUp();
+    } else if (ending.code == paNoError) {
+        stream_ = nullptr;
+    }
+    endBracket();
+    return failure != paNoError ? failure : ending.code;
+}
+
+// The device went away before the last frame (or stopped moving frames): the
+// sound was not played, or the recording not made, in full.
+PaError StreamSession::endLost(PaError activity, bool stall)
+{
+    const PaError reported = activity < 0 ? activity : paNoError;
+    if (isJackHostApi(hostApi_)) {
+        // Any stop, abort or close would wait on the dead (or stopped) server.
+        running_ = false;
+        giveUp();
+        endBracket();
+        return reported != paNoError ? reported : paDeviceUnavailable;
+    }
+    running_ = false;
+    const EndingResult ending = stopAndClose(stream_, stall);
+    if (ending.stuck) {
+        giveUp();
+    } else if (ending.code == paNoError) {
+        stream_ = nullptr;
+    }
+    endBracket();
+    if (reported != paNoError) {
+        return reported;
+    }
+    return ending.code != paNoError ? ending.code : paDeviceUnavailable;
+}
+
+void StreamSession::giveUp()
+{
+    plan_.neutralise(plan_.userData);
+    keepForGood(plan_.record);
+    rememberLostStream(hostApi_);
+    stream_ = nullptr;
+}
+
+void StreamSession::endBracket()
+{
+    bracket_.reset();
+}
+
+} // namespace sono

@@ -1,0 +1,109 @@
+// One callback stream inside a PortAudio bracket of its own, from the device
+// check to the end of the bracket: the shell that playback, recording and the
+// background stream share. The session opens the bracket, checks the devices,
+// builds the stream parameters, opens and starts the stream, looks at it while
+// it runs (its end, a stall, the caller's interrupt), ends it, and gives it up
+// to PortAudio when the device is lost.
+#ifndef SONO_STREAM_SESSION_HPP
+#define SONO_STREAM_SESSION_HPP
+
+#include "end_signal.hpp"
+#include "pa_bracket.hpp"
+
+#include <portaudio.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace sono {
+
+struct StreamSide {
+    bool used = false;
+    PaDeviceIndex device = paNoDevice;
+    int channels = 0;
+};
+
+// What the engine hands the session. `record` owns everything a callback may
+// touch (the callback's user data, its buffers, the end signal); when the
+// stream is given up, the session keeps it for the rest of the process.
+struct StreamPlan {
+    StreamSide input;
+    StreamSide output;
+    double sampleRate = 0.0;
+    unsigned long framesPerBuffer = 0;
+    PaStreamFlags flags = paNoFlag;
+    PaStreamCallback *callback = nullptr;
+    void *userData = nullptr;
+    // Notifies `end`; PortAudio calls it with `userData` once the stream has
+    // become inactive.
+    PaStreamFinishedCallback *finished = nullptr;
+    EndSignal *end = nullptr;
+    // Frames the callback has moved so far (read while it runs).
+    int (*progress)(const void *userData) = nullptr;
+    // Whether the callback has handled the stream's last frame.
+    bool (*reachedEnd)(const void *userData) = nullptr;
+    // Makes a late callback touch no buffer (an atomic store).
+    void (*neutralise)(void *userData) = nullptr;
+    std::shared_ptr<void> record;
+};
+
+// The record of the device a stream is to open on, read inside the bracket,
+// or null with the code the engine answers instead: paInvalidDevice where
+// PortAudio has no record (there is no latency to suggest, and PortAudio
+// would refuse the index anyway), paDeviceUnavailable for a JACK device once
+// a JACK server has been lost in this process.
+const PaDeviceInfo *deviceForStream(PaDeviceIndex device, PaError *refusal);
+
+class StreamSession {
+public:
+    explicit StreamSession(StreamPlan plan);
+    // A stream still running is aborted; the bracket ends.
+    ~StreamSession();
+    StreamSession(const StreamSession &) = delete;
+    StreamSession &operator=(const StreamSession &) = delete;
+
+    // Opens the bracket, checks the devices, opens and starts the stream: 0
+    // or the first failure (then the bracket has ended again). A stream whose
+    // start failed is left for Pa_Terminate to dispose of.
+    PaError start();
+
+    // One look at the running stream. While it runs, returns true. Once it
+    // has ended (its last frame handled, lost, or stalled), it is ended in
+    // PortAudio, the bracket ends, and `*outcome` receives 0 or the failure:
+    // PortAudio's code if it reported one, else paDeviceUnavailable for a
+    // stream that stopped before its last frame or moved nothing for the
+    // stall limit.
+    bool stillRunning(PaError *outcome);
+
+    // Looks until the stream has ended; the interrupt check aborts it and
+    // answers SONO_INTERRUPTED.
+    PaError runToEnd();
+
+    // Aborts the running stream now and ends the bracket: 0 or a failure.
+    PaError abort();
+
+    bool running() const { return running_; }
+    PaStream *stream() const { return stream_; }
+    PaHostApiIndex hostApi() const { return hostApi_; }
+
+private:
+    bool stalled();
+    PaError endFinished();
+    PaError endLost(PaError activity, bool stall);
+    PaError endNow(bool abort, PaError failure);
+    void giveUp();
+    void endBracket();
+
+    StreamPlan plan_;
+    std::optional<StreamBracket> bracket_;
+    PaStream *stream_ = nullptr;
+    bool running_ = false;
+    PaHostApiIndex hostApi_ = -1;
+    int lastProgress_ = 0;
+    std::chrono::steady_clock::time_point lastMove_;
+};
+
+} // namespace sono
+
+#endif
