@@ -21,8 +21,11 @@ function [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
     // The rate is a number; a device is a number or a name.
     for k = 1:inputs
         a = arguments(k);
-        named = k > 1 & typeof(a) == "string";
-        if size(a, "*") <> 1 | ~(named | (typeof(a) == "constant" & isreal(a))) then
+        accepted = size(a, "*") == 1 & (typeof(a) == "constant" | (k > 1 & typeof(a) == "string"));
+        if accepted & typeof(a) == "constant" then
+            accepted = isreal(a);
+        end
+        if ~accepted then
             error(msprintf("%s: Wrong type for input argument #%d: A real scalar expected.", name, k));
         end
     end
