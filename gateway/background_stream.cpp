@@ -2,6 +2,7 @@
 
 #include "engine_error.hpp"
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "recording_output.hpp"
 #include "stream_arguments.hpp"
 #include "stream_report.hpp"
@@ -78,17 +79,14 @@ void returnEndedStream(const char *fname, const char *source)
     int channels = 0;
     int error = 0;
     sonoStreamReport report{};
+    watchInterrupt();
     double *block = waitBackgroundStream(&frames, &channels, &report, &error);
     warnAboutXruns(fname, report);
     if (error != 0) {
         if (block != nullptr) {
             MyHeapFree(block, source, __LINE__);
         }
-        if (error == SONO_INTERRUPTED) {
-            Scierror(999, _("%s: interrupted.\n"), fname);
-        } else {
-            raiseEngineError(fname, error, source);
-        }
+        raiseEngineError(fname, error, source);
         return;
     }
     const int position = *getNbInputArgument(pvApiCtx) + 1;

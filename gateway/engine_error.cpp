@@ -1,12 +1,17 @@
 #include "engine_error.hpp"
 
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "sonocore.h"
 
 namespace sono {
 
 void raiseEngineError(const char *fname, int code, const char *source)
 {
+    if (code == SONO_INTERRUPTED) {
+        raiseInterrupted(fname);
+        return;
+    }
     char *text = pa_geterror(code);
     if (text == nullptr) {
         Scierror(999, _("%s: unknown error.\n"), fname);

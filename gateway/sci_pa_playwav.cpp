@@ -2,6 +2,7 @@
 // it has been played.
 #include "engine_error.hpp"
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
 #include "stream_arguments.hpp"
@@ -30,6 +31,7 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
 
     const int sampleCount = sono::sampleCountOf(y.rows, y.columns);
     float *samples = convertDoubleToSample(y.values, sampleCount);
+    sono::watchInterrupt();
     const int code = pa_playwav(samples, sampleCount, y.columns, settings.device, settings.rate);
     if (samples != nullptr) {
         MyHeapFree(samples, kSource, __LINE__);

@@ -1,6 +1,7 @@
 // The recording command: y = pa_recordwav(frames [, rate [, channels [, device]]]).
 #include "engine_error.hpp"
 #include "host_api.hpp"
+#include "interrupt_wiring.hpp"
 #include "recording_output.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
@@ -27,9 +28,15 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
         return 0;
     }
 
+    sono::watchInterrupt();
     int error = 0;
     double *block = pa_recordwav(frames, settings.channels, settings.device, settings.rate, &error);
     const int position = *getNbInputArgument(pvApiCtx) + 1;
+    if (error == 0 && block == nullptr) {
+        // The library hands back every recording it made; without one there
+        // is no result to give, and an empty matrix would pass for success.
+        error = paInsufficientMemory;
+    }
     if (error != 0) {
         if (block != nullptr) {
             MyHeapFree(block, kSource, __LINE__);
@@ -37,8 +44,6 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
         sono::raiseEngineError(fname, error, kSource);
         return 0;
     }
-    // The library had no memory for the doubles when there is no block: an
-    // empty recording.
     if (!sono::createRecording(fname, position, block, frames, settings.channels, kSource)) {
         return 0;
     }

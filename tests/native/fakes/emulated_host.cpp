@@ -8,6 +8,7 @@ extern "C" {
 #include "c_gateway_prototype.h"
 #include "addfunction.h"
 #include "Scierror.h"
+#include "configvariable_interface.h"
 #include "freeArrayOfString.h"
 #include "sci_gateway.h"
 }
@@ -469,6 +470,22 @@ int sci_gateway_without_putlhsvar(char *fname, GatefuncS function)
 {
     testlog::record(std::string("sci_gateway_without_putlhsvar ") + fname);
     return function(fname, static_cast<int>(std::strlen(fname)));
+}
+
+int isExecutionBreak()
+{
+    emuhost::Host &h = hostState();
+    ++h.executionBreakChecks;
+    if (h.executionBreakAfterChecks && h.executionBreakChecks >= *h.executionBreakAfterChecks) {
+        h.executionBreak = true;
+    }
+    return h.executionBreak ? 1 : 0;
+}
+
+void resetExecutionBreak()
+{
+    testlog::record("resetExecutionBreak");
+    hostState().executionBreak = false;
 }
 
 void addCStackFunction(const wchar_t *name, OLDGW_FUNC function, const wchar_t *)

@@ -65,6 +65,10 @@ struct Host {
     // Scilab 6 registrations: name -> function.
     std::map<std::string, int (*)(char *, void *)> registered;
     std::vector<const void *> contextsSeen;  // pvApiCtx at each count check
+    // Scilab's execution-break flag (Ctrl-C): set, or set at the nth check.
+    bool executionBreak = false;
+    std::optional<int> executionBreakAfterChecks;
+    int executionBreakChecks = 0;
 };
 
 void reset();

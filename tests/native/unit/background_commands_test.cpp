@@ -27,7 +27,6 @@ protected:
     {
         // A test that fails halfway leaves no stream behind for the next.
         releaseBackgroundStream();
-        setInterruptCheck(nullptr);
         DoublesTest::TearDown();
         EXPECT_EQ(testlog::countOf("Pa_Initialize"), testlog::countOf("Pa_Terminate"));
     }
@@ -330,19 +329,25 @@ TEST_F(BackgroundCommands, XrunsGiveOneWarningNamingTheCounts)
     EXPECT_EQ(report().field("overflows").real, std::vector<double>{3});
 }
 
-TEST_F(BackgroundCommands, AnInterruptedWaitAbortsTheStreamAndAssignsNothing)
+TEST_F(BackgroundCommands, CtrlCDuringAWaitAbortsTheStreamAndAssignsNothing)
 {
     run(sci_pa_record, "pa_record", {Value::scalar(48000), Value::scalar(8000), Value::scalar(1)});
-    setInterruptCheck([] { return 1; });
+    expectReturnedNothing();
+    emuhost::host().executionBreakAfterChecks = 3;
     wait();
     expectError("pa_wait: interrupted.\n");
+    EXPECT_FALSE(emuhost::host().executionBreak) << "Scilab's flag is cleared, no pause level follows";
     EXPECT_FALSE(fakepa::streamOpen());
-    setInterruptCheck(nullptr);
+    EXPECT_EQ(testlog::countOf("Pa_AbortStream"), 1);
+    emuhost::host().executionBreakAfterChecks.reset();
     EXPECT_EQ(status(), std::make_pair(false, 0.0)) << "nothing left to collect";
 
-    setInterruptCheck([] { return 1; });
+    emuhost::host().executionBreakChecks = 0;
+    emuhost::host().executionBreakAfterChecks = 3;
     run(sci_pa_playrecwav, "pa_playrecwav", {column(48000), Value::scalar(8000), Value::scalar(1)}, 2);
     expectError("pa_playrecwav: interrupted.\n");
+    EXPECT_FALSE(emuhost::host().executionBreak);
+    EXPECT_FALSE(fakepa::streamOpen());
 }
 
 // What the commands refuse before any stream starts.

@@ -77,6 +77,9 @@ std::vector<Case> cases()
         all.push_back({name + "_Pa_IsStreamActiveAtTheEnd", run, "Pa_IsStreamActive", name == "play" ? 5 : 4,
                        ignored, true, paNoError});
         all.push_back({name + "_Pa_Terminate", run, "Pa_Terminate", 1, ignored, true, paNoError});
+        // Without the end's wake-up the wait still sees the end at its next look.
+        all.push_back({name + "_Pa_SetStreamFinishedCallback", run, "Pa_SetStreamFinishedCallback", 1, ignored,
+                       true, paNoError});
     }
     // The queries go on after a failed Pa_Initialize and answer what
     // PortAudio answers outside a bracket.

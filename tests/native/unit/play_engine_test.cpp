@@ -14,8 +14,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// The PortAudio calls in order, with each run of polling calls
-// (Pa_IsStreamActive, Pa_Sleep(50), ...) shown once as "poll".
+// The PortAudio calls in order, with each run of looks at the running stream
+// (Pa_IsStreamActive) shown once as "poll".
 Calls portAudioCalls()
 {
     Calls calls;
@@ -54,24 +54,13 @@ protected:
 TEST_F(PlayEngine, RunsTheStreamToItsEndInPortAudiosOrder)
 {
     EXPECT_EQ(play(), paNoError);
-    const Calls expected{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+    const Calls expected{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
                          "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
     EXPECT_EQ(portAudioCalls(), expected);
-    // Polling asks first, then sleeps 50 ms between two questions; the fake
-    // runs one buffer per sleep, so 1000 frames take four sleeps.
-    Calls polling;
-    for (const std::string &e : testlog::eventsStartingWith("Pa_")) {
-        if (e == "Pa_IsStreamActive" || e.rfind("Pa_Sleep", 0) == 0) {
-            polling.push_back(e);
-        }
-    }
-    Calls alternating;
-    for (int i = 0; i < 4; ++i) {
-        alternating.push_back("Pa_IsStreamActive");
-        alternating.push_back("Pa_Sleep(50)");
-    }
-    alternating.push_back("Pa_IsStreamActive");
-    EXPECT_EQ(polling, alternating);
+    // The fake runs one buffer per look, so 1000 frames take four looks; the
+    // fifth finds the stream inactive. The engine never sleeps in PortAudio.
+    EXPECT_EQ(testlog::countOf("Pa_IsStreamActive"), 5);
+    EXPECT_TRUE(testlog::eventsStartingWith("Pa_Sleep").empty());
     EXPECT_EQ(fakepa::callbackCalls(), 4);
     EXPECT_FALSE(fakepa::streamOpen());
 
@@ -160,11 +149,11 @@ TEST_P(PlayEngineFailures, EndTheBracketOnceAndReturnTheFirstFailure)
     EXPECT_EQ(testlog::countOf("Pa_Terminate"), opened ? 1 : 0);
 }
 
-const Calls kWhole{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+const Calls kWhole{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
                    "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
 // A stream that ended before its last frame: the engine asks which host API
 // the device is on before it stops and closes the stream.
-const Calls kLost{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+const Calls kLost{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
                   "Pa_GetHostApiInfo", "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"open", {{"Pa_OpenStream", paInvalidSampleRate, 1}}, paInvalidSampleRate,
                     {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_Terminate"}},
         FailureCase{"start", {{"Pa_StartStream", paDeviceUnavailable, 1}}, paDeviceUnavailable,
-                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream",
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream",
                      "Pa_Terminate"}},
         // A failed stop leaves the stream for Pa_Terminate: no close.
         FailureCase{"stop", {{"Pa_StopStream", paInternalError, 1}}, paInternalError,
-                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
                      "Pa_StopStream", "Pa_Terminate"}},
         FailureCase{"close", {{"Pa_CloseStream", paBadStreamPtr, 1}}, paBadStreamPtr, kWhole},
         // A negative activity answer before the last frame is the failure;
@@ -193,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     paInternalError, kLost},
         FailureCase{"stopThenTerminate",
                     {{"Pa_StopStream", paTimedOut, 1}, {"Pa_Terminate", paInternalError, 1}}, paTimedOut,
-                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream", "poll",
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
                      "Pa_StopStream", "Pa_Terminate"}}),
     [](const auto &p) { return std::string(p.param.name); });
 

@@ -49,7 +49,7 @@ protected:
                 open = true;
             } else if (e == "Pa_Terminate") {
                 open = false;
-            } else if (open && e != "Pa_Sleep(1000)" && e != "Pa_IsStreamActive") {
+            } else if (open && e != "Pa_IsStreamActive") {
                 result.back().push_back(e);
             }
         }
@@ -108,7 +108,7 @@ void PrintTo(const Defaults &c, std::ostream *os) { *os << c.name; }
 
 const std::vector<std::string> kRateBracket = {"Pa_GetDefaultInputDevice", "Pa_GetDeviceInfo"};
 const std::vector<std::string> kDeviceBracket = {"Pa_GetDefaultInputDevice"};
-const std::vector<std::string> kRecording = {"Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_StartStream",
+const std::vector<std::string> kRecording = {"Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream",
                                              "Pa_StopStream", "Pa_CloseStream"};
 
 const Defaults kDefaults[] = {
@@ -316,17 +316,18 @@ TEST_F(RecordCommand, RefusedMatrixIsReportedThenItsStatusPrintedAfterTheBlockIs
     expectNoOutput();
 }
 
-TEST_F(RecordCommand, NoMemoryForTheDoublesGivesTheEmptyMatrix)
+// Before, such a recording came back as [] with no error: data lost and
+// reported as success.
+TEST_F(RecordCommand, NoMemoryForTheResultIsAnErrorBeforeTheStream)
 {
     give({Value::scalar(100), Value::scalar(16000)});
-    emuhost::heap().refuseSource = "convertSAMPLE";
+    emuhost::heap().refuseNth = 2; // the engine's second block: the result
     run();
-    EXPECT_TRUE(errors().empty());
-    const Value *y = emuhost::output(1);
-    ASSERT_NE(y, nullptr);
-    EXPECT_EQ(y->kind, Value::Kind::Empty);
-    EXPECT_EQ(emuhost::host().assigned[1], 3);
-    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "pa_recordwav: error: \"Insufficient memory\".\n");
+    EXPECT_EQ(emuhost::output(1), nullptr);
+    EXPECT_EQ(emuhost::host().returnArgumentsCalls, 0);
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);
 }
 
 } // namespace

@@ -66,12 +66,12 @@ TEST_F(RecordEngine, CallOrderOfOneRecording)
     fakepa::script().input = stereoInput(3000);
     take(record(3000, 2), 6000);
     const std::vector<std::string> expected = {
-        "MyHeapAlloc pa_recordwav", "Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream",
-        "Pa_StartStream",
-        "Pa_IsStreamActive", "Pa_Sleep(1000)", "Pa_IsStreamActive", "Pa_Sleep(1000)",
-        "Pa_IsStreamActive", "Pa_Sleep(1000)", "Pa_IsStreamActive",
+        "MyHeapAlloc pa_recordwav", "MyHeapAlloc pa_recordwav", "Pa_Initialize", "Pa_GetDeviceInfo",
+        "Pa_OpenStream",
+        "Pa_SetStreamFinishedCallback", "Pa_StartStream",
+        "Pa_IsStreamActive", "Pa_IsStreamActive", "Pa_IsStreamActive", "Pa_IsStreamActive",
         "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate",
-        "MyHeapAlloc convertSAMPLE", "MyHeapFree pa_recordwav", "MyHeapFree test"};
+        "MyHeapFree pa_recordwav", "MyHeapFree test"};
     EXPECT_EQ(testlog::events(), expected);
 }
 
@@ -115,9 +115,9 @@ struct Ending {
     int frames;
     int device;
     int code;
-    bool bufferAllocated; // and so released
-    bool terminated;      // Pa_Terminate called
-    bool result;          // a block of doubles came back
+    int blocks;      // taken from the heap: the float buffer, then the result
+    bool terminated; // Pa_Terminate called
+    bool result;     // a block of doubles came back
 };
 // Names the case in gtest output.
 void PrintTo(const Ending &c, std::ostream *os) { *os << c.name; }
@@ -132,7 +132,8 @@ void failActivity() { fakepa::failCall("Pa_IsStreamActive", paInternalError, 2);
 // 3000 frames take three callbacks; the fourth question comes after the end.
 void failActivityAfterTheEnd() { fakepa::failCall("Pa_IsStreamActive", paInternalError, 4); }
 void refuseBuffer() { emuhost::heap().refuseSource = "pa_recordwav"; }
-void refuseDoubles() { emuhost::heap().refuseSource = "convertSAMPLE"; }
+// The result comes second, before PortAudio is touched.
+void refuseDoubles() { emuhost::heap().refuseNth = 2; }
 void dieEarly()
 {
     fakepa::script().input = stereoInput(3000);
@@ -140,23 +141,25 @@ void dieEarly()
 }
 
 const Ending kEndings[] = {
-    {"FramesZero", nothing, 0, 1, paBadBufferPtr, false, false, false},
-    {"FramesNegative", nothing, -5, 1, paBadBufferPtr, false, false, false},
-    {"BufferRefused", refuseBuffer, 3000, 1, paInsufficientMemory, false, false, false},
-    {"InitializeFails", failInitialize, 3000, 1, paDeviceUnavailable, true, false, false},
-    {"DeviceWithoutRecord", nothing, 3000, 7, paInvalidDevice, true, true, false},
-    {"NoDefaultDevice", nothing, 3000, paNoDevice, paInvalidDevice, true, true, false},
-    {"OpenFails", failOpen, 3000, 1, paInvalidSampleRate, true, true, false},
-    {"StartFails", failStart, 3000, 1, paDeviceUnavailable, true, true, false},
+    {"FramesZero", nothing, 0, 1, paBadBufferPtr, 0, false, false},
+    {"FramesNegative", nothing, -5, 1, paBadBufferPtr, 0, false, false},
+    {"BufferRefused", refuseBuffer, 3000, 1, paInsufficientMemory, 0, false, false},
+    // A recording too large for memory fails at once, never after it has
+    // been made (and never as an empty success).
+    {"DoublesRefused", refuseDoubles, 3000, 1, paInsufficientMemory, 1, false, false},
+    {"InitializeFails", failInitialize, 3000, 1, paDeviceUnavailable, 2, false, false},
+    {"DeviceWithoutRecord", nothing, 3000, 7, paInvalidDevice, 2, true, false},
+    {"NoDefaultDevice", nothing, 3000, paNoDevice, paInvalidDevice, 2, true, false},
+    {"OpenFails", failOpen, 3000, 1, paInvalidSampleRate, 2, true, false},
+    {"StartFails", failStart, 3000, 1, paDeviceUnavailable, 2, true, false},
     // A negative activity answer before the last frame is the failure.
-    {"ActivityCheckFails", failActivity, 3000, 1, paInternalError, true, true, false},
-    {"ActivityCheckFailsAfterTheEnd", failActivityAfterTheEnd, 3000, 1, paNoError, true, true, true},
-    {"StopFails", failStop, 3000, 1, paInternalError, true, true, false},
-    {"CloseFails", failClose, 3000, 1, paInternalError, true, true, false},
-    {"DoublesRefused", refuseDoubles, 3000, 1, paNoError, true, true, false},
+    {"ActivityCheckFails", failActivity, 3000, 1, paInternalError, 2, true, false},
+    {"ActivityCheckFailsAfterTheEnd", failActivityAfterTheEnd, 3000, 1, paNoError, 2, true, true},
+    {"StopFails", failStop, 3000, 1, paInternalError, 2, true, false},
+    {"CloseFails", failClose, 3000, 1, paInternalError, 2, true, false},
     // A stream that goes inactive early, even with a clean stop and close,
     // has lost frames: a failure, not a recording padded with zeros.
-    {"StreamEndsEarly", dieEarly, 3000, 1, paDeviceUnavailable, true, true, false},
+    {"StreamEndsEarly", dieEarly, 3000, 1, paDeviceUnavailable, 2, true, false},
 };
 
 class RecordEngineEnding : public RecordEngine, public ::testing::WithParamInterface<Ending> {};
@@ -168,11 +171,11 @@ TEST_P(RecordEngineEnding, CodeBufferBracketAndResult)
     double *y = record(e.frames, 2, e.device);
     EXPECT_EQ(error_, e.code);
     EXPECT_EQ(y != nullptr, e.result);
-    const int allocated = e.bufferAllocated ? 1 : 0;
-    EXPECT_EQ(count("MyHeapAlloc pa_recordwav") - count("MyHeapAlloc refused pa_recordwav"), allocated);
-    EXPECT_EQ(count("MyHeapFree pa_recordwav"), allocated);
+    EXPECT_EQ(count("MyHeapAlloc pa_recordwav") - count("MyHeapAlloc refused pa_recordwav"), e.blocks);
+    // The result, when there is one, is the caller's to release.
+    EXPECT_EQ(count("MyHeapFree pa_recordwav"), e.blocks - (e.result ? 1 : 0));
     EXPECT_EQ(count("Pa_Terminate"), e.terminated ? 1 : 0);
-    if (!e.bufferAllocated) {
+    if (e.blocks < 2) {
         EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());
     }
     if (e.code == paInvalidDevice) {
@@ -196,21 +199,25 @@ TEST_F(RecordEngine, FailedRecordingsEndTheBracketBeforeReleasingTheBuffer)
     failStop();
     EXPECT_EQ(record(3000, 2), nullptr);
     const auto tail = testlog::events();
-    ASSERT_GE(tail.size(), 2u);
-    EXPECT_EQ(tail[tail.size() - 2], "Pa_Terminate");
+    ASSERT_GE(tail.size(), 3u);
+    EXPECT_EQ(tail[tail.size() - 3], "Pa_Terminate");
+    EXPECT_EQ(tail[tail.size() - 2], "MyHeapFree pa_recordwav");
     EXPECT_EQ(tail.back(), "MyHeapFree pa_recordwav");
 }
 
-TEST_F(RecordEngine, DoublesAreConvertedOnlyAfterTheBracketHasEnded)
+TEST_F(RecordEngine, TheResultIsTakenBeforeTheStreamAndFilledAfterTheBracket)
 {
-    refuseDoubles();
-    record(3000, 2);
+    fakepa::script().input = stereoInput(3000);
+    double *y = record(3000, 2);
+    ASSERT_NE(y, nullptr);
     const auto &events = testlog::events();
     const auto at = [&events](const std::string &e) {
         return std::find(events.begin(), events.end(), e) - events.begin();
     };
-    EXPECT_LT(at("Pa_Terminate"), at("MyHeapAlloc convertSAMPLE"));
-    EXPECT_LT(at("MyHeapAlloc convertSAMPLE"), at("MyHeapFree pa_recordwav"));
+    EXPECT_EQ(count("MyHeapAlloc pa_recordwav"), 2);
+    EXPECT_LT(at("MyHeapAlloc pa_recordwav"), at("Pa_Initialize"));
+    EXPECT_EQ(count("MyHeapAlloc convertSAMPLE"), 0);
+    take(y, 6000);
 }
 
 // A lost JACK stream changes the library for the rest of the process, so the
@@ -224,6 +231,8 @@ TEST_F(RecordEngine, ALostJackStreamIsAbandonedAndReportedUnavailable)
             dieEarly();
             bool ok = record(3000, 2) == nullptr && error_ == paDeviceUnavailable;
             ok = ok && count("Pa_StopStream") == 0 && count("Pa_CloseStream") == 0;
+            // The result is released; the float buffer stays with the run
+            // given up to PortAudio, where a late callback may still reach it.
             ok = ok && count("MyHeapFree pa_recordwav") == 1 && fakepa::openBrackets() == 1;
             fakepa::script().streamDiesAfterBuffers.reset();
             ok = ok && record(3000, 2) == nullptr && error_ == paDeviceUnavailable;
@@ -238,20 +247,20 @@ struct Size {
     int frames;
     int channels;
     int code;
-    bool bufferAllocated;
+    int blocks; // taken from the heap and released again
 };
 // Names the case in gtest output.
 void PrintTo(const Size &c, std::ostream *os) { *os << c.name; }
 
 const Size kSizes[] = {
     // Products beyond the 32-bit range: refused before any allocation.
-    {"MaxFramesTwoChannels", 2147483647, 2, paInsufficientMemory, false},
-    {"BillionFramesEightChannels", 1000000000, 8, paInsufficientMemory, false},
-    {"MaxFramesMaxChannels", 2147483647, 2147483647, paInsufficientMemory, false},
+    {"MaxFramesTwoChannels", 2147483647, 2, paInsufficientMemory, 0},
+    {"BillionFramesEightChannels", 1000000000, 8, paInsufficientMemory, 0},
+    {"MaxFramesMaxChannels", 2147483647, 2147483647, paInsufficientMemory, 0},
     // No channels: PortAudio's open judges them.
-    {"ZeroChannels", 1000, 0, paInvalidChannelCount, true},
-    {"NegativeChannels", 1000, -1, paInvalidChannelCount, true},
-    {"MinChannels", 2147483647, -2147483647 - 1, paInvalidChannelCount, true},
+    {"ZeroChannels", 1000, 0, paInvalidChannelCount, 2},
+    {"NegativeChannels", 1000, -1, paInvalidChannelCount, 2},
+    {"MinChannels", 2147483647, -2147483647 - 1, paInvalidChannelCount, 2},
 };
 
 class RecordEngineSize : public RecordEngine, public ::testing::WithParamInterface<Size> {};
@@ -262,8 +271,8 @@ TEST_P(RecordEngineSize, EndsInAClearErrorWithoutWritingOutsideTheBuffer)
     fakepa::script().input = stereoInput(3000);
     EXPECT_EQ(record(s.frames, s.channels), nullptr);
     EXPECT_EQ(error_, s.code);
-    EXPECT_EQ(count("MyHeapFree pa_recordwav"), s.bufferAllocated ? 1 : 0);
-    EXPECT_EQ(count("Pa_Initialize"), s.bufferAllocated ? 1 : 0);
+    EXPECT_EQ(count("MyHeapFree pa_recordwav"), s.blocks);
+    EXPECT_EQ(count("Pa_Initialize"), s.blocks > 0 ? 1 : 0);
     EXPECT_EQ(fakepa::callbackCalls(), 0);
 }
 

@@ -1,0 +1,18 @@
+// Scilab's interrupt (Ctrl-C sets its execution-break flag) wired to the
+// library's waits.
+#ifndef SONO_INTERRUPT_WIRING_HPP
+#define SONO_INTERRUPT_WIRING_HPP
+
+namespace sono {
+
+// Hands the library the check that reads Scilab's flag; called before every
+// command that waits on a stream.
+void watchInterrupt();
+
+// Raises "NAME: interrupted." and clears Scilab's flag, so that the session
+// goes on as after any error instead of entering its pause level.
+void raiseInterrupted(const char *fname);
+
+} // namespace sono
+
+#endif
