@@ -13,6 +13,12 @@ extern "C" {
 #include "sci_gateway.h"
 }
 #include "sonohost.h"
+#include "struct_output.hpp"
+
+extern "C" {
+#include "configvariable_interface.h"
+#include "sciprint.h"
+}
 
 #include <cstdarg>
 #include <cstdio>
@@ -85,6 +91,17 @@ Value Value::int8Matrix(int rows, int cols)
     value.cols = cols;
     value.ints.assign(static_cast<std::size_t>(rows * cols), 1);
     return value;
+}
+
+const Value &Value::field(const std::string &name) const
+{
+    for (const auto &entry : fields) {
+        if (entry.first == name) {
+            return entry.second;
+        }
+    }
+    std::fprintf(stderr, "the struct has no field %s\n", name.c_str());
+    std::abort();
 }
 
 namespace {
@@ -552,3 +569,42 @@ void addCStackFunction(const wchar_t *name, OLDGW_FUNC function, const wchar_t *
 }
 
 } // extern "C"
+
+extern "C" {
+
+void sciprint(const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    testlog::record("sciprint");
+    hostState().console.emplace_back(text);
+}
+
+int getWarningMode(void) { return hostState().warningMode; }
+
+} // extern "C"
+
+namespace sono {
+
+bool createStruct(int position, const StructField *fields, int count)
+{
+    testlog::record("createStruct " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return false;
+    }
+    Value v;
+    v.kind = Value::Kind::Struct;
+    v.rows = 1;
+    v.cols = 1;
+    for (int i = 0; i < count; ++i) {
+        const StructField &f = fields[i];
+        v.fields.emplace_back(f.name, f.text != nullptr ? Value::text(f.text) : Value::scalar(f.number));
+    }
+    hostState().created[position] = v;
+    return true;
+}
+
+} // namespace sono

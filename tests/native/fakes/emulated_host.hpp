@@ -8,12 +8,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace emuhost {
 
 struct Value {
-    enum class Kind { Double, String, Int8, Int32, Boolean, Empty };
+    enum class Kind { Double, String, Int8, Int32, Boolean, Empty, Struct };
     Kind kind = Kind::Double;
     int rows = 0;
     int cols = 0;
@@ -22,6 +23,7 @@ struct Value {
     std::vector<int> ints;
     std::vector<std::string> strings;
     int pages = 1; // a third dimension beyond 1: an N-D matrix (rows x cols x pages)
+    std::vector<std::pair<std::string, Value>> fields; // a struct's, in order
 
     static Value scalar(double v);
     static Value complexScalar(double re, double im);
@@ -32,6 +34,8 @@ struct Value {
     static Value complexMatrix(int rows, int cols, std::vector<double> re, std::vector<double> im);
     static Value hypermatrix(int rows, int cols, int pages);
     bool isComplex() const { return !imag.empty(); }
+    // A struct's field; fails the test when there is none of that name.
+    const Value &field(const std::string &name) const;
 };
 
 // What Scilab 6 hands a stack-API function as its context: the counts live
@@ -62,6 +66,8 @@ struct Host {
     std::vector<std::string> errors;  // formatted Scierror messages
     std::vector<int> errorNumbers;
     std::string printed;              // printError output
+    std::vector<std::string> console; // sciprint output, one entry per call
+    int warningMode = 1;              // what getWarningMode answers
     // Failures to inject.
     std::optional<int> failVarAddressAt;     // getVarAddressFromPosition for that position
     bool failGetMatrixOfDouble = false;

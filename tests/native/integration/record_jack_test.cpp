@@ -32,29 +32,6 @@ TEST_F(RecordOnJack, JacksDeviceIsTheOnlyOneAndTheDefaultInput)
     EXPECT_EQ(getDefaultInputSampleRate(), kServerRate);
 }
 
-TEST_F(RecordOnJack, AShortRecordingReturnsOnceItsFramesAreIn)
-{
-    // Before, the wait slept a whole second, so 0.1 s took at least 1 s.
-    const sonotest::Stopwatch clock;
-    const sonotest::Recording r = sonotest::record(4800, 2, 0, kServerRate); // 0.1 s
-    const double seconds = clock.seconds();
-    EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.gotBlock);
-    EXPECT_GE(seconds, 0.1);
-    EXPECT_LE(seconds, 0.9);
-}
-
-TEST_F(RecordOnJack, ATwoSecondRecordingTakesItsTimeAndNotASecondMore)
-{
-    const sonotest::Stopwatch clock;
-    const sonotest::Recording r = sonotest::record(96000, 2, 0, kServerRate);
-    const double seconds = clock.seconds();
-    EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.gotBlock);
-    EXPECT_GE(seconds, 2.0);
-    EXPECT_LE(seconds, 2.9);
-}
-
 TEST_F(RecordOnJack, ARateTheServerRefusesFailsToOpen)
 {
     const sonotest::Recording r = sonotest::record(4800, 2, 0, 44100);
@@ -65,8 +42,7 @@ TEST_F(RecordOnJack, ARateTheServerRefusesFailsToOpen)
 struct Length {
     const char *name;
     int frames;
-    // The recording is done at the first check (once a second) after both
-    // its frames and the first second have passed: never before this.
+    // The recording is done once its last frame is in: never before this.
     double earliestSeconds;
 };
 
@@ -74,7 +50,7 @@ void PrintTo(const Length &l, std::ostream *os) { *os << l.name; }
 
 class RecordingOnJack : public RecordOnJack, public ::testing::WithParamInterface<Length> {};
 
-TEST_P(RecordingOnJack, ReturnsEveryFrameAtTheCheckAfterItsEnd)
+TEST_P(RecordingOnJack, ReturnsEveryFrameOnceItsLastFrameIsIn)
 {
     const Length &length = GetParam();
     const sonotest::Stopwatch clock;
@@ -85,11 +61,11 @@ TEST_P(RecordingOnJack, ReturnsEveryFrameAtTheCheckAfterItsEnd)
     ASSERT_TRUE(r.gotBlock);
     EXPECT_EQ(r.samples.size(), static_cast<std::size_t>(length.frames) * 2);
     EXPECT_GE(took, length.earliestSeconds);
-    EXPECT_LE(took, length.earliestSeconds + 1.0 + kGenerousLatenessSeconds);
+    EXPECT_LE(took, length.earliestSeconds + kGenerousLatenessSeconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RecordingOnJack,
-                         ::testing::Values(Length{"TenthOfASecond", 4800, 0.95},
+                         ::testing::Values(Length{"TenthOfASecond", 4800, 0.1},
                                            Length{"TwoSeconds", 96000, 2.0}),
                          [](const auto &p) { return std::string(p.param.name); });
 

@@ -1,0 +1,109 @@
+#include "background_stream.hpp"
+
+#include "engine_error.hpp"
+#include "host_api.hpp"
+#include "interrupt_wiring.hpp"
+#include "recording_output.hpp"
+#include "stream_arguments.hpp"
+#include "stream_report.hpp"
+
+namespace sono {
+
+namespace {
+
+constexpr int kDefaultChannels = 2;
+
+} // namespace
+
+bool checkInputChannels(const char *fname, const char *source, int channels)
+{
+    if (channels >= 1) {
+        return true;
+    }
+    raiseEngineError(fname, paInvalidChannelCount, source);
+    return false;
+}
+
+bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatrix &y, sonoStreamSetup *setup)
+{
+    const int sampleCount = sampleCountOf(y.rows, y.columns);
+    float *samples = convertDoubleToSample(y.values, sampleCount);
+    if (samples == nullptr) {
+        // As for pa_playwav: nothing to play is a bad buffer, a copy that
+        // could not be allocated a lack of memory.
+        raiseEngineError(fname, sampleCount > 0 ? paInsufficientMemory : paBadBufferPtr, source);
+        return false;
+    }
+    setup->playSamples = samples;
+    setup->outChannels = y.columns;
+    setup->frames = y.rows;
+    return true;
+}
+
+bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup *setup)
+{
+    SampleMatrix y;
+    if (!readSampleMatrix(fname, 1, &y)) {
+        return false;
+    }
+    const char *playMessage = playArgumentMessage();
+    const char *recordMessage = recordArgumentMessage();
+    if (!readOrDefault(fname, 2, playMessage, getDefaultOutputSampleRate, &setup->sampleRate) ||
+        !readOrDefault(fname, 3, recordMessage, [] { return kDefaultChannels; }, &setup->inChannels) ||
+        !readDeviceOrDefault(fname, 4, Direction::output, playMessage, getDefaultOutputDeviceID,
+                             &setup->outDevice) ||
+        !readDeviceOrDefault(fname, 5, Direction::input, recordMessage, getDefaultInputDeviceID,
+                             &setup->inDevice) ||
+        !checkInputChannels(fname, source, setup->inChannels)) {
+        return false;
+    }
+    // Converted last: no failure above has a buffer to release.
+    return convertPlayedMatrix(fname, source, y, setup);
+}
+
+bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup)
+{
+    const int code = startBackgroundStream(&setup);
+    if (code == SONO_STREAM_BUSY) {
+        Scierror(999, _("%s: a stream is already running; pa_wait() or pa_stop() first.\n"), fname);
+        return false;
+    }
+    if (code != 0) {
+        raiseEngineError(fname, code, source);
+        return false;
+    }
+    return true;
+}
+
+void returnEndedStream(const char *fname, const char *source)
+{
+    int frames = 0;
+    int channels = 0;
+    int error = 0;
+    sonoStreamReport report{};
+    watchInterrupt();
+    double *block = waitBackgroundStream(&frames, &channels, &report, &error);
+    warnAboutXruns(fname, report);
+    if (error != 0) {
+        if (block != nullptr) {
+            MyHeapFree(block, source, __LINE__);
+        }
+        raiseEngineError(fname, error, source);
+        return;
+    }
+    const int position = *getNbInputArgument(pvApiCtx) + 1;
+    if (!createRecording(fname, position, block, frames, channels, source)) {
+        return;
+    }
+    const bool withReport = *getNbOutputArgument(pvApiCtx) >= 2;
+    if (withReport && !createReport(fname, position + 1, report)) {
+        return;
+    }
+    *assignOutputVariable(pvApiCtx, 1) = position;
+    if (withReport) {
+        *assignOutputVariable(pvApiCtx, 2) = position + 1;
+    }
+    returnArguments(pvApiCtx);
+}
+
+} // namespace sono

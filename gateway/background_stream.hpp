@@ -1,0 +1,43 @@
+// What the commands of the background stream share: reading a play-and-record
+// call, starting the stream, and handing over what an ended stream gives.
+#ifndef SONO_BACKGROUND_STREAM_HPP
+#define SONO_BACKGROUND_STREAM_HPP
+
+#include "sonocore.h"
+#include "stream_arguments.hpp"
+
+namespace sono {
+
+// Reads (y [, rate [, inchannels [, outdevice [, indevice]]]]) in that order:
+// y, rate and outdevice as pa_playwav reads its arguments (default: the
+// default output device and its rate), inchannels and indevice as
+// pa_recordwav reads its own (default: 2 channels, the default input device).
+// Fills `setup` with y's samples, converted; false after raising a message.
+bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup *setup);
+
+// y's samples, frames and channels for `setup`; false after raising
+// PortAudio's "Bad buffer pointer", as the blocking playback does, for an
+// empty matrix, one too large to count or one there is no memory for.
+bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatrix &y, sonoStreamSetup *setup);
+
+// A channel count of 0 means "no input" to the library; asked for by the
+// user it is a count PortAudio refuses, and the error is raised as the
+// blocking recording raises it ("Invalid number of channels"). False then.
+bool checkInputChannels(const char *fname, const char *source, int channels);
+
+// Starts the stream that `setup` describes; the library takes over its
+// samples whatever the outcome. Raises "NAME: a stream is already running;
+// pa_wait() or pa_stop() first." while another runs, or the library's error,
+// and gives false.
+bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup);
+
+// Waits for the stream to end, then returns its recording (frames x
+// channels; [] for a play and without a stream) as output 1 and, when two
+// outputs are asked for, its report as output 2. A stream that had xruns
+// warns first. An interrupted wait raises "NAME: interrupted.", a failed
+// stream the library's error; neither assigns an output.
+void returnEndedStream(const char *fname, const char *source);
+
+} // namespace sono
+
+#endif

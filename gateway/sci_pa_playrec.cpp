@@ -1,0 +1,24 @@
+// pa_playrec(y [, rate [, inchannels [, outdevice [, indevice]]]]): starts
+// playing y and recording size(y, 1) frames at once, on one clock, and returns
+// at once; pa_wait() returns the recording.
+#include "background_stream.hpp"
+#include "host_api.hpp"
+#include "sonogate.h"
+
+namespace {
+constexpr char kSource[] = "sci_pa_playrec";
+}
+
+int sci_pa_playrec(char *fname, int /*fnameLength*/)
+{
+    if (checkInputArgument(pvApiCtx, 1, 5) == 0 || checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+        return 0;
+    }
+    sonoStreamSetup setup{};
+    if (!sono::readPlayRecordSetup(fname, kSource, &setup) || !sono::startStream(fname, kSource, setup)) {
+        return 0;
+    }
+    *assignOutputVariable(pvApiCtx, 1) = 0;
+    returnArguments(pvApiCtx);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// [r, report] = pa_playrecwav(y [, rate [, inchannels [, outdevice [, indevice]]]]):
+// plays y and records size(y, 1) frames on one clock, and returns once both
+// are done: the blocking form of pa_playrec.
+#include "background_stream.hpp"
+#include "host_api.hpp"
+#include "sonogate.h"
+
+namespace {
+constexpr char kSource[] = "sci_pa_playrecwav";
+}
+
+int sci_pa_playrecwav(char *fname, int /*fnameLength*/)
+{
+    if (checkInputArgument(pvApiCtx, 1, 5) == 0 || checkOutputArgument(pvApiCtx, 1, 2) == 0) {
+        return 0;
+    }
+    sonoStreamSetup setup{};
+    if (!sono::readPlayRecordSetup(fname, kSource, &setup) || !sono::startStream(fname, kSource, setup)) {
+        return 0;
+    }
+    sono::returnEndedStream(fname, kSource);
+    return 0;
+}

@@ -1,0 +1,25 @@
+// pa_stop(): stops the background stream; what it recorded until then stays
+// for pa_wait().
+#include "engine_error.hpp"
+#include "host_api.hpp"
+#include "sonocore.h"
+#include "sonogate.h"
+
+namespace {
+constexpr char kSource[] = "sci_pa_stop";
+}
+
+int sci_pa_stop(char *fname, int /*fnameLength*/)
+{
+    if (checkInputArgument(pvApiCtx, 0, 0) == 0 || checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+        return 0;
+    }
+    const int code = stopBackgroundStream();
+    if (code != 0) {
+        sono::raiseEngineError(fname, code, kSource);
+        return 0;
+    }
+    *assignOutputVariable(pvApiCtx, 1) = 0;
+    returnArguments(pvApiCtx);
+    return 0;
+}

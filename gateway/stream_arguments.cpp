@@ -1,0 +1,77 @@
+#include "stream_arguments.hpp"
+
+#include "sonocore.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace sono {
+
+namespace {
+constexpr int kDefaultChannels = 2;
+}
+
+bool readSampleMatrix(const char *fname, int position, SampleMatrix *matrix)
+{
+    int *address = nullptr;
+    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
+    if (status.iErr != 0) {
+        raiseUnreadable(fname, position, status);
+        return false;
+    }
+    if (isDoubleType(pvApiCtx, address) == 0) {
+        Scierror(999, playArgumentMessage(), fname, position);
+        return false;
+    }
+    // The stack interface reads only the real part and the first page of a
+    // matrix, so a complex or N-D one would be played as something else.
+    if (isVarComplex(pvApiCtx, address) != 0) {
+        Scierror(999, _("%s: Wrong type for input argument #%d: A real matrix expected.\n"), fname, position);
+        return false;
+    }
+    if (isHypermatType(pvApiCtx, address) != 0) {
+        Scierror(999, _("%s: Wrong size for input argument #%d: A 2-D matrix expected.\n"), fname, position);
+        return false;
+    }
+    status = getMatrixOfDouble(pvApiCtx, address, &matrix->rows, &matrix->columns, &matrix->values);
+    if (status.iErr != 0) {
+        raiseUnreadable(fname, position, status);
+        return false;
+    }
+    return true;
+}
+
+int sampleCountOf(int rows, int columns)
+{
+    const std::int64_t product = static_cast<std::int64_t>(rows) * columns;
+    return product > INT_MAX || product < INT_MIN ? 0 : static_cast<int>(product);
+}
+
+const char *playArgumentMessage()
+{
+    return _("%s: Wrong type for input argument #%d: A matrix expected.\n");
+}
+
+const char *recordArgumentMessage()
+{
+    return _("%s: Wrong type for input argument #%d: A scalar expected.\n");
+}
+
+bool readRecordSettings(const char *fname, int position, RecordSettings *settings)
+{
+    const char *message = recordArgumentMessage();
+    return readOrDefault(fname, position, message, getDefaultInputSampleRate, &settings->rate) &&
+           readOrDefault(fname, position + 1, message, [] { return kDefaultChannels; }, &settings->channels) &&
+           readDeviceOrDefault(fname, position + 2, Direction::input, message, getDefaultInputDeviceID,
+                               &settings->device);
+}
+
+bool readPlaySettings(const char *fname, int position, PlaySettings *settings)
+{
+    const char *message = playArgumentMessage();
+    return readOrDefault(fname, position, message, getDefaultOutputSampleRate, &settings->rate) &&
+           readDeviceOrDefault(fname, position + 1, Direction::output, message, getDefaultOutputDeviceID,
+                               &settings->device);
+}
+
+} // namespace sono

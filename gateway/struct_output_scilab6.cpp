@@ -1,0 +1,56 @@
+// The struct output in Scilab 6: the struct is made with Scilab's own struct
+// calls and stored in the command's output slot, as the stack interface's
+// create calls store each value they make.
+#include "struct_output.hpp"
+
+#include "host_api.hpp"
+
+#include "gatewaystruct.hxx"
+
+#include <cstdlib>
+#include <string>
+
+namespace sono {
+
+namespace {
+
+std::wstring widened(const char *text)
+{
+    std::wstring wide;
+    for (; *text != '\0'; ++text) {
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
+    }
+    return wide;
+}
+
+} // namespace
+
+bool createStruct(int position, const StructField *fields, int count)
+{
+    auto *context = reinterpret_cast<types::GatewayStruct *>(pvApiCtx);
+    const int slot = position - *getNbInputArgument(pvApiCtx) - 1;
+    if (context == nullptr || context->m_pOut == nullptr || slot < 0) {
+        return false;
+    }
+    scilabEnv env = pvApiCtx;
+    scilabVar record = scilab_createStruct(env);
+    if (record == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::wstring name = widened(fields[i].name);
+        scilabVar value = fields[i].text != nullptr ? scilab_createString(env, widened(fields[i].text).c_str())
+                                                    : scilab_createDouble(env, fields[i].number);
+        const bool stored = value != nullptr && scilab_addField(env, record, name.c_str()) == STATUS_OK &&
+                            scilab_setStructMatrix2dData(env, record, name.c_str(), 0, 0, value) == STATUS_OK;
+        if (!stored) {
+            delete reinterpret_cast<types::InternalType *>(value);
+            delete reinterpret_cast<types::InternalType *>(record);
+            return false;
+        }
+    }
+    context->m_pOut[slot] = reinterpret_cast<types::InternalType *>(record);
+    return true;
+}
+
+} // namespace sono

@@ -1,0 +1,101 @@
+// The delay of a loop from a sound output back to an input (a cable, a
+// loopback device, a microphone before a loudspeaker), in frames and seconds:
+//   [frames, seconds] = sono_looplatency()
+//   [frames, seconds] = sono_looplatency(rate)
+//   [frames, seconds] = sono_looplatency(rate, outdevice)
+//   [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
+// Plays a short chirp on channel 1 of the output with pa_playrecwav, records
+// channel 1 of the input on the same clock, and finds the delay at the peak
+// of their cross-correlation. A peak too weak to be the chirp is the error
+// "sono_looplatency: no loopback found.".
+function [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
+    name = "sono_looplatency";
+    inputs = argn(2);
+    if inputs > 3 then
+        error(msprintf("%s: Wrong number of input arguments: %d to %d expected.", name, 0, 3));
+    end
+    arguments = list();
+    if inputs >= 1 then arguments($ + 1) = rate; end
+    if inputs >= 2 then arguments($ + 1) = outdevice; end
+    if inputs >= 3 then arguments($ + 1) = indevice; end
+    // The rate is a number; a device is a number or a name.
+    for k = 1:inputs
+        a = arguments(k);
+        accepted = size(a, "*") == 1 & (typeof(a) == "constant" | (k > 1 & typeof(a) == "string"));
+        if accepted & typeof(a) == "constant" then
+            accepted = isreal(a);
+        end
+        if ~accepted then
+            error(msprintf("%s: Wrong type for input argument #%d: A real scalar expected.", name, k));
+        end
+    end
+
+    chirp = sono_looplatency_chirp(4096);
+    // Room behind the chirp for the longest loop this finds: half a second
+    // at 48 kHz, and never less than the chirp itself.
+    room = 24000;
+    y = [chirp; zeros(room, 1)];
+    // pa_playrecwav(y, rate, 1 input channel, outdevice, indevice), with
+    // its own defaults for whatever was not given.
+    select inputs
+    case 0 then
+        [r, report] = pa_playrecwav(y, sono_looplatency_rate(), 1);
+    case 1 then
+        [r, report] = pa_playrecwav(y, rate, 1);
+    case 2 then
+        [r, report] = pa_playrecwav(y, rate, 1, outdevice);
+    else
+        [r, report] = pa_playrecwav(y, rate, 1, outdevice, indevice);
+    end
+    frames = sono_looplatency_delay(chirp, r(:, 1));
+    if frames < 0 then
+        error(msprintf("%s: no loopback found.", name));
+    end
+    seconds = frames / report.rate;
+endfunction
+
+// pa_playrecwav's default rate: the default output device's default rate.
+// Without a default device any rate will do: the device is then refused.
+function rate = sono_looplatency_rate()
+    [names, rates] = pa_deviceinfo();
+    device = pa_defaultoutputdeviceid();
+    rate = 48000;
+    if device >= 0 & device < size(rates, "*") then
+        rate = floor(rates(device + 1));
+    end
+endfunction
+
+// A linear sweep over most of the band, faded in and out so that it starts
+// and ends without a click: its autocorrelation has one sharp peak.
+function s = sono_looplatency_chirp(n)
+    t = (0:n - 1)';
+    low = 0.01;
+    high = 0.45;
+    phase = 2 * %pi * (low * t + (high - low) * t .^ 2 / (2 * n));
+    fade = 0.5 - 0.5 * cos(2 * %pi * t / (n - 1));
+    s = 0.5 * sin(phase) .* fade;
+endfunction
+
+// The lag (in frames) at which `signal` best matches `recording`, or -1 when
+// even the best match is weak: below half of a perfect one, measured by the
+// correlation coefficient of the signal and the recording's frames there.
+function lag = sono_looplatency_delay(signal, recording)
+    lag = -1;
+    n = size(signal, 1);
+    m = size(recording, 1);
+    if m < n then
+        return;
+    end
+    size_fft = 2 ^ nextpow2(m + n);
+    spectrum = fft([recording; zeros(size_fft - m, 1)]) .* conj(fft([signal; zeros(size_fft - n, 1)]));
+    correlation = real(ifft(spectrum));
+    correlation = correlation(1:m - n + 1);
+    [peak, k] = max(abs(correlation));
+    window = recording(k:k + n - 1);
+    strength = norm(signal) * norm(window);
+    if strength > 0 then
+        if peak / strength >= 0.5 then
+            lag = k - 1;
+        end
+    end
+endfunction
