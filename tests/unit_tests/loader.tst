@@ -118,6 +118,8 @@ mkdir(helped + "jar");
 copyfile(root + "etc", helped + "etc");
 copyfile(root + "macros", helped + "macros");
 copyfile(root + "loader.sce", helped);
+mkdir(helped + "gateway");
+copyfile(root + "gateway/commands.def", helped + "gateway");
 mputl("", helped + "jar/scilab_en_US_help.jar");
 global %helps;
 function n = sono_test_chapters()

@@ -47,7 +47,7 @@ bad = [
     "pa_defaultinputdeviceid(1)"
     "[a, b] = pa_defaultoutputdeviceid()"
     "pa_deviceinfo(1)"
-    "[a, b, c, d, e, f, g, h, k] = pa_deviceinfo()"
+    "[a, b, c, d, e, f, g, h, k, l] = pa_deviceinfo()"
     "pa_playwav(""y"")"
     "pa_playwav(int8([1 2; 3 4]))"
     "pa_playwav([1 2], ""8000"")"
