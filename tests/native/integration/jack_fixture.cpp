@@ -140,6 +140,28 @@ bool JackDummyServer::portsExist() const
            ports.find("system:capture_1") != std::string::npos;
 }
 
+bool JackDummyServer::waitForPortAudioConnection(const std::string &suffix) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    while (std::chrono::steady_clock::now() < deadline) {
+        // jack_lsp -c: each port on a line, its connections indented below it.
+        std::istringstream lines(commandOutput("jack_lsp -c -s '" + name_ + "' 2>/dev/null"));
+        bool ours = false;
+        for (std::string line; std::getline(lines, line);) {
+            const bool connection = !line.empty() && line[0] == ' ';
+            if (connection && ours) {
+                return true;
+            }
+            if (!connection) {
+                ours = line.rfind("PortAudio", 0) == 0 && line.size() >= suffix.size() &&
+                       line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 std::string JackDummyServer::output() const
 {
     std::ifstream in(directory_ + "/jackd.log");

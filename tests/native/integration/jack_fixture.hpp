@@ -36,6 +36,10 @@ public:
     const std::string &name() const { return name_; }
     // Everything jackd printed on its stdout and stderr so far.
     std::string output() const;
+    // Waits until a port of PortAudio's client whose name ends in `suffix`
+    // (":out_0", ":in_0") is connected: its stream has started. False when
+    // that does not come within a deadline no loaded machine reaches.
+    bool waitForPortAudioConnection(const std::string &suffix) const;
 
 private:
     bool portsExist() const;

@@ -59,9 +59,14 @@ int loseTheServerMidStream(const Loss &loss)
         std::fprintf(stderr, "no JACK device\n");
         return 2;
     }
+    // The server goes once the stream runs (its port is connected), and a
+    // little later: never while PortAudio is still starting up, which it does
+    // not survive, however slowly a loaded machine gets there.
     Clock::time_point killed;
+    bool streamRan = false;
     std::thread killer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        streamRan = server.waitForPortAudioConnection(loss.recording ? ":in_0" : ":out_0");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         killed = Clock::now();
         server.stop(loss.signal);
     });
@@ -72,6 +77,10 @@ int loseTheServerMidStream(const Loss &loss)
                                     : sonotest::playConstant(minute, 2, device, kRate, 0.25);
     const auto returned = Clock::now();
     killer.join();
+    if (!streamRan) {
+        std::fprintf(stderr, "the stream never ran; jackd said:\n%s\n", server.output().c_str());
+        return 6;
+    }
     const double late = secondsBetween(killed, returned);
     std::fprintf(stderr, "code %d, returned %.3f s after the kill\n", code, late);
     // Noticed at the engine's next check of the stream (once a second when
