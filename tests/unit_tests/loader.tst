@@ -6,10 +6,10 @@
 // sentence that a user gets when the toolbox is not built or a library that
 // it needs cannot be found.
 
-[root, libdir] = sono_toolboxpath();
-commands = ["pa_deviceinfo", "pa_playwav", "pa_defaultinputdeviceid", ..
-            "pa_defaultoutputdeviceid", "pa_getversiontext", "pa_getversion", ..
-            "pa_recordwav", "pa_getdevicecount"];
+[root, libdir, commands] = sono_toolboxpath();
+// The loader registers every command that gateway/commands.def lists.
+assert_checkequal(commands(1:2), ["pa_deviceinfo", "pa_playwav"]);
+assert_checktrue(size(commands, "*") >= 8);
 functions = ["sono_virtualdevice", "sono_virtualdevice_input", "sono_virtualdevice_played", ..
              "sono_devicetable", "sono_toolboxpath"];
 
@@ -53,6 +53,7 @@ for c = [commands, functions, "sono_devicetable_format", "sono_devicetable_ms", 
     assert_checkequal(exists(c), 0);
 end
 assert_checkequal(isglobal("sono_toolbox_location"), %f);
+assert_checkequal(isglobal("sono_toolbox_commands"), %f);
 assert_checkequal(c_link("sonogate"), %f);
 execstr(load_cmd);
 sono_test_check_loaded(commands, functions);
@@ -115,6 +116,8 @@ end
 // toolbox's help chapter, once however often it runs, and sono.quit removes it.
 helped = TMPDIR + "/helped/";
 mkdir(helped + "jar");
+mkdir(helped + "gateway");
+copyfile(root + "gateway/commands.def", helped + "gateway");
 copyfile(root + "etc", helped + "etc");
 copyfile(root + "macros", helped + "macros");
 copyfile(root + "loader.sce", helped);
