@@ -1,6 +1,6 @@
 // Where the loaded toolbox is: its folder and the folder of the shared
-// libraries that the loader linked, both ending in a slash, and the names of
-// the commands it registered.
+// libraries that the loader linked, both ending in a slash, and the commands
+// that it registered.
 //   [root, libdir, commands] = sono_toolboxpath()
 function [root, libdir, commands] = sono_toolboxpath()
     global sono_toolbox_location sono_toolbox_commands;

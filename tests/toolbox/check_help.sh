@@ -6,7 +6,11 @@
 set -u
 root=$1
 status=0
-pages=("$root"/help/en_US/*.xml)
+pages=()
+for page in "$root"/help/en_US/*.xml; do
+    # The help builder's own master document is no page.
+    [ "$(basename "$page")" = master_help.xml ] || pages+=("$page")
+done
 for page in "${pages[@]}"; do
     if ! xmllint --noout "$page"; then
         status=1

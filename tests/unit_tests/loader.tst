@@ -53,6 +53,7 @@ for c = [commands, functions, "sono_devicetable_format", "sono_devicetable_ms", 
     assert_checkequal(exists(c), 0);
 end
 assert_checkequal(isglobal("sono_toolbox_location"), %f);
+assert_checkequal(isglobal("sono_toolbox_commands"), %f);
 assert_checkequal(c_link("sonogate"), %f);
 execstr(load_cmd);
 sono_test_check_loaded(commands, functions);
@@ -115,6 +116,8 @@ end
 // toolbox's help chapter, once however often it runs, and sono.quit removes it.
 helped = TMPDIR + "/helped/";
 mkdir(helped + "jar");
+mkdir(helped + "gateway");
+copyfile(root + "gateway/commands.def", helped + "gateway");
 copyfile(root + "etc", helped + "etc");
 copyfile(root + "macros", helped + "macros");
 copyfile(root + "loader.sce", helped);

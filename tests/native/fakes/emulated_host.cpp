@@ -40,7 +40,7 @@ Value Value::complexScalar(double re, double im)
 Value Value::matrix(int rows, int cols, std::vector<double> columnMajor)
 {
     Value value;
-    value.kind = rows * cols == 0 ? Kind::Double : Kind::Double;
+    value.kind = Kind::Double;
     value.rows = rows;
     value.cols = cols;
     value.real = std::move(columnMajor);
@@ -58,7 +58,8 @@ Value Value::complexMatrix(int rows, int cols, std::vector<double> re, std::vect
 // values of all pages.
 Value Value::hypermatrix(int rows, int cols, int pages)
 {
-    Value value = matrix(rows, cols, std::vector<double>(static_cast<std::size_t>(rows * cols * pages), 0.25));
+    const auto count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(pages);
+    Value value = matrix(rows, cols, std::vector<double>(count, 0.25));
     value.pages = pages;
     return value;
 }
