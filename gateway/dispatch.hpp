@@ -6,6 +6,11 @@
 
 namespace sono {
 
+// Every command of commands.def, the numbered ones first; Scilab 6 reaches
+// each by name.
+extern const CommandEntry everyCommand[];
+extern const int everyCommandCount;
+
 // Runs command `number` (1-based) of `table`; numbers outside 1..size run
 // nothing and read nothing of the table. Always returns 0.
 int dispatchCommand(const CommandEntry *table, int size, int number);

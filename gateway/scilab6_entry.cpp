@@ -21,7 +21,7 @@ constexpr wchar_t kModule[] = L"sonogate";
 // on through pvApiCtx, never written, and no record of ours is created.
 int runRegisteredCommand(char *fname, void *scilabContext)
 {
-    const CommandEntry *entry = sono::findCommand(commandTable, SONOGATE_COMMAND_COUNT, fname);
+    const CommandEntry *entry = sono::findCommand(sono::everyCommand, sono::everyCommandCount, fname);
     if (entry == nullptr || entry->routine == nullptr) {
         return 0;
     }
@@ -54,7 +54,8 @@ std::string narrowed(const wchar_t *name)
 
 int sonogate(wchar_t *name)
 {
-    if (name == nullptr || sono::findCommand(commandTable, SONOGATE_COMMAND_COUNT, narrowed(name).c_str()) == nullptr) {
+    if (name == nullptr ||
+        sono::findCommand(sono::everyCommand, sono::everyCommandCount, narrowed(name).c_str()) == nullptr) {
         return 0;
     }
     addCStackFunction(name, runRegisteredCommand, kModule);

@@ -26,16 +26,30 @@ StrCtx *contextRecord()
 
 } // namespace
 
+#define SONO_ENTRY(name) {sci_gateway_without_putlhsvar, sci_##name, #name},
+
 const CommandEntry commandTable[SONOGATE_COMMAND_COUNT] = {
-    {sci_gateway_without_putlhsvar, sci_pa_deviceinfo, "pa_deviceinfo"},
-    {sci_gateway_without_putlhsvar, sci_pa_playwav, "pa_playwav"},
-    {sci_gateway_without_putlhsvar, sci_pa_defaultinputdeviceid, "pa_defaultinputdeviceid"},
-    {sci_gateway_without_putlhsvar, sci_pa_defaultoutputdeviceid, "pa_defaultoutputdeviceid"},
-    {sci_gateway_without_putlhsvar, sci_pa_getversiontext, "pa_getversiontext"},
-    {sci_gateway_without_putlhsvar, sci_pa_getversion, "pa_getversion"},
-    {sci_gateway_without_putlhsvar, sci_pa_recordwav, "pa_recordwav"},
-    {sci_gateway_without_putlhsvar, sci_pa_getdevicecount, "pa_getdevicecount"},
+#define SONO_NUMBERED_COMMAND(name) SONO_ENTRY(name)
+#define SONO_COMMAND(name)
+#include "commands.def"
+#undef SONO_COMMAND
+#undef SONO_NUMBERED_COMMAND
 };
+
+namespace sono {
+
+const CommandEntry everyCommand[] = {
+#define SONO_NUMBERED_COMMAND(name) SONO_ENTRY(name)
+#define SONO_COMMAND(name) SONO_ENTRY(name)
+#include "commands.def"
+#undef SONO_COMMAND
+#undef SONO_NUMBERED_COMMAND
+};
+const int everyCommandCount = static_cast<int>(sizeof everyCommand / sizeof everyCommand[0]);
+
+} // namespace sono
+
+#undef SONO_ENTRY
 
 namespace sono {
 

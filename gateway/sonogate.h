@@ -37,14 +37,12 @@ SONOGATE_API int sonogate_(void);
 /* Scilab 6 registration entry, called by addinter once per command name. */
 SONOGATE_API int sonogate(wchar_t *name);
 
-SONOGATE_API int sci_pa_deviceinfo(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_playwav(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_defaultinputdeviceid(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_defaultoutputdeviceid(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_getversiontext(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_getversion(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_recordwav(char *fname, int fnameLength);
-SONOGATE_API int sci_pa_getdevicecount(char *fname, int fnameLength);
+/* One command function per line of commands.def. */
+#define SONO_NUMBERED_COMMAND(name) SONOGATE_API int sci_##name(char *fname, int fnameLength);
+#define SONO_COMMAND(name) SONO_NUMBERED_COMMAND(name)
+#include "commands.def"
+#undef SONO_COMMAND
+#undef SONO_NUMBERED_COMMAND
 
 #ifdef __cplusplus
 }

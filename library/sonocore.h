@@ -110,6 +110,75 @@ SONOCORE_API int paRecordCallback(const void *input, void *output, unsigned long
                                   const PaStreamCallbackTimeInfo *timeInfo,
                                   PaStreamCallbackFlags statusFlags, void *userData);
 
+/* --- Interruption ---------------------------------------------------------- */
+
+/* What a wait returns instead of a PortAudio code when it was interrupted.
+ * PortAudio's own codes are 0 or negative. */
+#define SONO_INTERRUPTED 1
+
+/* Asked every few milliseconds while the library waits on a stream (the
+ * blocking engines and waitBackgroundStream). A non-zero answer aborts the
+ * stream, and the wait returns SONO_INTERRUPTED. NULL, the initial state,
+ * never interrupts. */
+typedef int (*sonoInterruptCheck)(void);
+SONOCORE_API void setInterruptCheck(sonoInterruptCheck check);
+
+/* --- Background streams ----------------------------------------------------- */
+/* One stream at a time runs in the background while the caller goes on. It
+ * keeps a PortAudio bracket of its own open from its start until it is
+ * collected or released. */
+
+/* What startBackgroundStream returns while a stream runs (nothing changes). */
+#define SONO_STREAM_BUSY 2
+
+typedef struct sonoStreamSetup {
+    /* Planar frames x outChannels from MyHeapAlloc, or NULL for no output.
+     * The library takes it over and releases it with MyHeapFree, whatever
+     * the outcome. */
+    float *playSamples;
+    int outChannels; /* 0: no output */
+    int outDevice;
+    int inChannels; /* 0: no input */
+    int inDevice;
+    int frames; /* frames to play and/or record */
+    int sampleRate;
+} sonoStreamSetup;
+
+typedef struct sonoStreamReport {
+    int frames;           /* frames moved */
+    int underflows;       /* callbacks flagged with paOutputUnderflow */
+    int overflows;        /* callbacks flagged with paInputOverflow */
+    int firstXrun;        /* frame index of the first flagged callback, or -1 */
+    double inputLatency;  /* seconds, from Pa_GetStreamInfo; 0 without input */
+    double outputLatency; /* seconds; 0 without output */
+    double sampleRate;    /* the stream's own rate */
+    char hostApi[64];     /* the host API's name; "" without a stream */
+} sonoStreamReport;
+
+/* Starts the background stream and returns once it runs: 0, SONO_STREAM_BUSY
+ * while another one runs, or a PortAudio code (then nothing runs). A stream
+ * that ended unread is released first. Input and output together run as one
+ * full-duplex stream, so both move the same frames on one clock. */
+SONOCORE_API int startBackgroundStream(const sonoStreamSetup *setup);
+/* *active is 1 while the stream runs, *frames the frames moved so far (both 0
+ * without a stream). Returns 0, or the code of the failure that ended the
+ * stream (paDeviceUnavailable for a lost device). */
+SONOCORE_API int getBackgroundStreamStatus(int *active, int *frames);
+/* Aborts the running stream within milliseconds; what it recorded until then
+ * stays for waitBackgroundStream. 0 (also without a stream) or a code. */
+SONOCORE_API int stopBackgroundStream(void);
+/* Waits until the stream has ended (interruptible, see setInterruptCheck),
+ * then hands it over and forgets it: its recording as planar doubles,
+ * *frames x *channels from MyHeapAlloc (NULL for a play, and without a
+ * stream), its report, and *error: 0, SONO_INTERRUPTED (the stream is aborted
+ * and its recording dropped), or the code of its failure. Without a stream it
+ * returns at once with NULL, 0 frames and channels, a zero report with
+ * firstXrun -1, and *error 0. */
+SONOCORE_API double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *report,
+                                          int *error);
+/* Aborts and releases the stream, if any: for unloading and exit. */
+SONOCORE_API void releaseBackgroundStream(void);
+
 #ifdef __cplusplus
 }
 #endif

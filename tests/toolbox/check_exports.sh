@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The libraries export exactly what their callers bind by name: Scilab binds
 # the gateway's entries, the gateway binds the audio library's functions.
-#   usage: check_exports.sh LIBRARY_DIR
+#   usage: check_exports.sh LIBRARY_DIR TOOLBOX_ROOT
 set -u
 libdir=$1
+root=$2
 status=0
 
 expect() {
@@ -34,10 +35,9 @@ expect libsonocore.so \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
     convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
     getAlsaConfigProblem
-expect libsonogate.so \
-    sonogate_ sonogate commandTable \
-    sci_pa_deviceinfo sci_pa_playwav sci_pa_defaultinputdeviceid sci_pa_defaultoutputdeviceid \
-    sci_pa_getversiontext sci_pa_getversion sci_pa_recordwav sci_pa_getdevicecount
+commands=$("$(dirname "$0")/command_names.sh" "$root")
+# shellcheck disable=SC2086 # one command function per name
+expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)
 expect libsonohost.so MyHeapAlloc MyHeapFree strdup_windows com_ pvApiCtx
 
 [ "$status" -eq 0 ] && echo "exports: 3 passed, 0 failed"

@@ -18,8 +18,7 @@ for page in "${pages[@]}"; do
         status=1
     fi
 done
-for name in pa_playwav pa_recordwav pa_deviceinfo pa_getdevicecount pa_getversion \
-            pa_getversiontext pa_defaultinputdeviceid pa_defaultoutputdeviceid; do
+for name in $("$(dirname "$0")/command_names.sh" "$root"); do
     [ -f "$root/help/en_US/$name.xml" ] || { echo "no help page for $name"; status=1; }
 done
 for sci in "$root"/macros/*.sci; do

@@ -6,10 +6,10 @@
 // sentence that a user gets when the toolbox is not built or a library that
 // it needs cannot be found.
 
-[root, libdir] = sono_toolboxpath();
-commands = ["pa_deviceinfo", "pa_playwav", "pa_defaultinputdeviceid", ..
-            "pa_defaultoutputdeviceid", "pa_getversiontext", "pa_getversion", ..
-            "pa_recordwav", "pa_getdevicecount"];
+[root, libdir, commands] = sono_toolboxpath();
+// The loader registers every command that gateway/commands.def lists.
+assert_checkequal(commands(1:2), ["pa_deviceinfo", "pa_playwav"]);
+assert_checktrue(size(commands, "*") >= 8);
 functions = ["sono_virtualdevice", "sono_virtualdevice_input", "sono_virtualdevice_played", ..
              "sono_devicetable", "sono_toolboxpath"];
 

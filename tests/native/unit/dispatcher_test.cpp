@@ -115,11 +115,15 @@ TEST_F(Dispatcher, RefusedContextRecordIsReportedAndRunsNothing)
 
 TEST_F(Dispatcher, TableHoldsTheEightCommandsInOrder)
 {
+    // The numbered dispatch keeps the classic numbering, whatever commands
+    // are added after these eight.
     const char *names[] = {"pa_deviceinfo", "pa_playwav", "pa_defaultinputdeviceid",
                            "pa_defaultoutputdeviceid", "pa_getversiontext", "pa_getversion",
                            "pa_recordwav", "pa_getdevicecount"};
+    static_assert(sizeof names / sizeof names[0] == SONOGATE_COMMAND_COUNT);
     for (int i = 0; i < SONOGATE_COMMAND_COUNT; ++i) {
         EXPECT_STREQ(commandTable[i].name, names[i]);
+        EXPECT_STREQ(sono::everyCommand[i].name, names[i]);
     }
 }
 
