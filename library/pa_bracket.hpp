@@ -1,9 +1,14 @@
 // PortAudio brackets: the span from Pa_Initialize to the matching Pa_Terminate
 // inside one library call. Two flavours, because the queries and the engines
-// treat a failed Pa_Initialize differently.
+// treat a failed Pa_Initialize differently. Neither starts PortAudio when it
+// may not be started (portaudio_start.hpp). Both end with endBracket(), which
+// leaves out the Pa_Terminate that would abort the process on a JACK server
+// that went away during the bracket (lost_device.hpp).
 #ifndef SONO_PA_BRACKET_HPP
 #define SONO_PA_BRACKET_HPP
 
+#include "jack_server_probe.hpp"
+#include "lost_device.hpp"
 #include "portaudio_start.hpp"
 
 #include <portaudio.h>
@@ -16,23 +21,24 @@ namespace sono {
 // queries as it does uninitialized.
 class QueryBracket {
 public:
-    QueryBracket() : started_(readyForPortAudio())
+    QueryBracket() : ready_(readyForPortAudio()), jack_(ready_ ? probeJackServer() : JackServer::Unknown)
     {
-        if (started_) {
+        if (ready_) {
             (void)Pa_Initialize();
         }
     }
     ~QueryBracket()
     {
-        if (started_) {
-            (void)Pa_Terminate();
+        if (ready_) {
+            endBracket(jack_);
         }
     }
     QueryBracket(const QueryBracket &) = delete;
     QueryBracket &operator=(const QueryBracket &) = delete;
 
 private:
-    bool started_;
+    bool ready_;
+    JackServer jack_;
 };
 
 // Engines: the bracket is open only if Pa_Initialize succeeded, and only an
@@ -40,11 +46,15 @@ private:
 // initialized.
 class StreamBracket {
 public:
-    StreamBracket() : status_(readyForPortAudio() ? Pa_Initialize() : paNotInitialized) {}
+    StreamBracket()
+        : ready_(readyForPortAudio()), jack_(ready_ ? probeJackServer() : JackServer::Unknown),
+          status_(ready_ ? Pa_Initialize() : paNotInitialized)
+    {
+    }
     ~StreamBracket()
     {
         if (isOpen()) {
-            (void)Pa_Terminate();
+            endBracket(jack_);
         }
     }
     StreamBracket(const StreamBracket &) = delete;
@@ -52,8 +62,12 @@ public:
 
     bool isOpen() const { return status_ == paNoError; }
     PaError status() const { return status_; }
+    // The JACK server as it was before Pa_Initialize.
+    JackServer jackServerAtStart() const { return jack_; }
 
 private:
+    bool ready_;
+    JackServer jack_;
     PaError status_;
 };
 
