@@ -54,7 +54,26 @@ AlsaFileDevice::~AlsaFileDevice()
 
 std::vector<float> AlsaFileDevice::played() const { return readFloats(directory_ + "/out.raw"); }
 
-NoDevices::NoDevices() { unsetenv("ALSA_CONFIG_PATH"); }
-NoDevices::~NoDevices() = default;
+// One PCM on a sound card that no machine has: PortAudio cannot open it and
+// lists no ALSA device. (A configuration without any PCM makes PortAudio
+// abort; the system's own one lists whatever ALSA plugins are installed,
+// such as a "jack" device while a JACK server runs.)
+NoDevices::NoDevices()
+{
+    std::string pattern = (fs::temp_directory_path() / "sono-alsa-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    directory_ = pattern;
+    std::ofstream(directory_ + "/asound.conf") << "pcm.sono_absent { type hw card sono_no_such_card }\n";
+    setenv("ALSA_CONFIG_PATH", (directory_ + "/asound.conf").c_str(), 1);
+}
+
+NoDevices::~NoDevices()
+{
+    unsetenv("ALSA_CONFIG_PATH");
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+}
 
 } // namespace sonotest
