@@ -54,18 +54,17 @@ AlsaFileDevice::~AlsaFileDevice()
 
 std::vector<float> AlsaFileDevice::played() const { return readFloats(directory_ + "/out.raw"); }
 
-// One PCM on a sound card that no machine has: PortAudio cannot open it and
-// lists no ALSA device. (A configuration without any PCM makes PortAudio
-// abort; the system's own one lists whatever ALSA plugins are installed,
-// such as a "jack" device while a JACK server runs.)
 NoDevices::NoDevices()
 {
-    std::string pattern = (fs::temp_directory_path() / "sono-alsa-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "sono-nodev-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
     }
     directory_ = pattern;
-    std::ofstream(directory_ + "/asound.conf") << "pcm.sono_absent { type hw card sono_no_such_card }\n";
+    // Only a default PCM on a card that no machine has: PortAudio lists
+    // nothing, and the system's plugins (a "jack" PCM while a JACK server
+    // runs, "pulse") stay out of the list.
+    std::ofstream(directory_ + "/asound.conf") << "pcm.!default { type hw card 31 }\n";
     setenv("ALSA_CONFIG_PATH", (directory_ + "/asound.conf").c_str(), 1);
 }
 

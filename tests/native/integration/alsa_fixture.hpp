@@ -30,8 +30,7 @@ private:
 };
 
 // No ALSA device at all, on any machine: a configuration of the test's own
-// whose one PCM cannot be opened. (JACK's devices are there while a JACK
-// server runs.)
+// whose only PCM cannot open. The environment is restored on destruction.
 class NoDevices {
 public:
     NoDevices();
