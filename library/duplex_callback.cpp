@@ -18,10 +18,12 @@ void store(int &value, int next)
     __atomic_store_n(&value, next, __ATOMIC_RELEASE);
 }
 
+// Each flag counts only for a direction the stream has: PortAudio's JACK
+// layer raises both for any xrun of the server.
 void countXruns(DuplexRecord &record, PaStreamCallbackFlags flags, int index)
 {
-    const bool underflow = (flags & paOutputUnderflow) != 0;
-    const bool overflow = (flags & paInputOverflow) != 0;
+    const bool underflow = record.outChannels > 0 && (flags & paOutputUnderflow) != 0;
+    const bool overflow = record.inChannels > 0 && (flags & paInputOverflow) != 0;
     if (underflow) {
         store(record.underflows, record.underflows + 1);
     }

@@ -18,8 +18,8 @@ struct DuplexRecord {
     int frames = 0;
     int live = 1;        // 0 once the stream is given up: buffers untouched
     int frameIndex = 0;  // frames the callback has been called for
-    int underflows = 0;  // callbacks flagged paOutputUnderflow
-    int overflows = 0;   // callbacks flagged paInputOverflow
+    int underflows = 0;  // callbacks flagged paOutputUnderflow (with output)
+    int overflows = 0;   // callbacks flagged paInputOverflow (with input)
     int firstXrun = -1;  // frameIndex of the first flagged callback
 };
 

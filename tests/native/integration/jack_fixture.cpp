@@ -82,6 +82,13 @@ void JackDummyServer::stop(int signal)
     pid_ = -1;
 }
 
+void JackDummyServer::suspend()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
 int jackDeviceIndex()
 {
     int found = paNoDevice;

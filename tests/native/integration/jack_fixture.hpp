@@ -21,6 +21,9 @@ public:
     bool running() const { return pid_ > 0; }
     // Ends the server with `signal` (SIGTERM, SIGKILL) and reaps it.
     void stop(int signal);
+    // Stops the server's process (SIGSTOP), as a hung server or a stalled
+    // driver would be; end it with stop(SIGKILL).
+    void suspend();
     // Starts it again under the same name.
     void start();
     const std::string &name() const { return name_; }

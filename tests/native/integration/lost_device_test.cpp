@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -106,5 +107,63 @@ INSTANTIATE_TEST_SUITE_P(Each, LostJackServer,
                                            Loss{"RecordKilled", true, SIGKILL},
                                            Loss{"RecordTerminated", true, SIGTERM}),
                          [](const auto &p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+// Runs in a child process, as above. The server is stopped, not killed: the
+// stream stays active and its callback is called no more.
+int stallTheServerMidStream(bool recording)
+{
+    const std::vector<float> none;
+    sonotest::AlsaFileDevice files(none);
+    sonotest::JackDummyServer server(48000, "sonostall");
+    const int device = sonotest::jackDeviceIndex();
+    if (device < 0) {
+        std::fprintf(stderr, "no JACK device\n");
+        return 2;
+    }
+    Clock::time_point stopped;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        stopped = Clock::now();
+        server.suspend();
+    });
+    const int fiveSeconds = 5 * 48000;
+    const int code = recording ? record(fiveSeconds, 2, device, 48000) : playSilence(fiveSeconds, 2, device, 48000);
+    const auto returned = Clock::now();
+    stopper.join();
+    const double late = std::chrono::duration<double>(returned - stopped).count();
+    std::fprintf(stderr, "code %d, returned %.3f s after the server stopped\n", code, late);
+    server.stop(SIGKILL);
+    if (code != paDeviceUnavailable || late > 3.0 || late < 1.9) {
+        return 3;
+    }
+    // The ALSA file device in the same process still lands its samples.
+    const std::vector<double> planar = {0.5, 0.125, -0.25, 1.5};
+    float *samples = convertDoubleToSample(planar.data(), 4);
+    const int played = pa_playwav(samples, 4, 2, getDefaultOutputDeviceID(), 48000);
+    MyHeapFree(samples, "test", __LINE__);
+    const std::vector<float> out = files.played();
+    const std::vector<float> expected = {0.5f, -0.25f, 0.125f, 1.5f};
+    if (played != paNoError || out.size() < 768 * 2 + 4 ||
+        !std::equal(expected.begin(), expected.end(), out.begin() + 768 * 2)) {
+        std::fprintf(stderr, "ALSA play after the stall: code %d, %zu floats\n", played, out.size());
+        return 4;
+    }
+    return 0;
+}
+
+class StalledJackServer : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StalledJackServer, IsALostDeviceWithinThreeSecondsAndOtherDevicesStillPlay)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(stallTheServerMidStream(GetParam())), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, StalledJackServer, ::testing::Values(false, true),
+                         [](const auto &p) { return std::string(p.param ? "Record" : "Play"); });
 
 } // namespace

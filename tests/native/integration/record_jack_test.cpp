@@ -1,5 +1,6 @@
 // Recording in real time on a JACK server with the dummy backend: the engine
-// checks once a second whether the stream is still active.
+// returns once the last frame is in, never before. Precise figures belong to
+// the benchmark (scripts/bench-engines); these bounds hold on a loaded machine.
 #include "alsa_fixture.hpp"
 #include "jack_fixture.hpp"
 #include "sonocore.h"
@@ -42,24 +43,23 @@ TEST_F(RecordOnJack, JacksDeviceIsTheOnlyOneAndTheDefaultInput)
     EXPECT_EQ(getDefaultInputSampleRate(), 48000);
 }
 
-TEST_F(RecordOnJack, AShortRecordingReturnsAtTheFirstCheckAfterOneSecond)
+TEST_F(RecordOnJack, AShortRecordingReturnsOnceItsFramesAreIn)
 {
+    // Before, the wait slept a whole second, so 0.1 s took at least 1 s.
     const Timed t = timedRecording(4800, 48000); // 0.1 s
     EXPECT_EQ(t.error, 0);
     EXPECT_TRUE(t.block);
-    EXPECT_GE(t.seconds, 0.95);
-    EXPECT_LE(t.seconds, 1.8);
+    EXPECT_GE(t.seconds, 0.1);
+    EXPECT_LE(t.seconds, 0.9);
 }
 
-TEST_F(RecordOnJack, ATwoSecondRecordingReturnsAtTheCheckAfterItsEnd)
+TEST_F(RecordOnJack, ATwoSecondRecordingTakesItsTimeAndNotASecondMore)
 {
-    // 2 s of frames and the stream's start-up are done a little after the
-    // check at 2 s, so the recording ends at the check after that.
     const Timed t = timedRecording(96000, 48000);
     EXPECT_EQ(t.error, 0);
     EXPECT_TRUE(t.block);
     EXPECT_GE(t.seconds, 2.0);
-    EXPECT_LE(t.seconds, 3.8);
+    EXPECT_LE(t.seconds, 2.9);
 }
 
 TEST_F(RecordOnJack, ARateTheServerRefusesFailsToOpen)

@@ -318,6 +318,17 @@ TEST_F(BackgroundStream, XrunFlagsAreCountedFromTheFirstFlaggedFrame)
     EXPECT_EQ(c.report.firstXrun, 0);
 }
 
+TEST_F(BackgroundStream, EachFlagCountsOnlyForADirectionTheStreamHas)
+{
+    // PortAudio's JACK layer raises both flags for any xrun of the server.
+    fakepa::script().statusFlags = paOutputUnderflow | paInputOverflow;
+    const sonoStreamSetup setup = playing(1000, 1);
+    ASSERT_EQ(startBackgroundStream(&setup), paNoError);
+    const Collected c = collect();
+    EXPECT_EQ(c.report.underflows, 4);
+    EXPECT_EQ(c.report.overflows, 0);
+}
+
 TEST_F(BackgroundStream, ACleanRunCountsNoXrun)
 {
     const sonoStreamSetup setup = playing(1000, 1);
