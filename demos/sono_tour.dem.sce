@@ -1,7 +1,7 @@
-// A tour of the toolbox: lists the sound devices, plays a short tone on the
-// default output device, records a second from the default input device,
-// and says what it did. Without sound devices it turns the toolbox's virtual
-// device on, saves what was played as a WAV file (and, where sox is found, a
+// A tour of the toolbox: lists the sound devices and host APIs, plays a short
+// tone on the default output device, records a second from the default input
+// device, and says what it did. Without sound devices it turns the toolbox's
+// virtual device on, plays and records on it by name, saves what was played as a WAV file (and, where sox is found, a
 // spectrogram of it) in the folder named by the environment variable
 // SONO_DEMO_OUTPUT (default: TMPDIR). A step that fails is reported, and the
 // tour goes on.
@@ -43,21 +43,45 @@ function sono_demo_tour()
     catch
         sono_demo_failed("list the devices");
     end
+    try
+        [apis, types, defin, defout, counts] = pa_hostapiinfo();
+        mprintf("Host APIs (pa_hostapiinfo): %s\n", ..
+                strcat(msprintf("%s (%d devices)\n", apis, counts), ", "));
+    catch
+        sono_demo_failed("list the host APIs");
+    end
     mprintf("\n");
 
-    // The tone's rate: the default output device's default rate.
-    fs = sono_demo_rate(pa_defaultoutputdeviceid());
+    // The devices: the defaults, or the virtual device by its name, which
+    // stays right whatever number PortAudio gives it.
+    output = pa_defaultoutputdeviceid();
+    input = pa_defaultinputdeviceid();
+    outcall = "pa_playwav(y, %d)";
+    incall = "y = pa_recordwav(rate)";
+    if virtual then
+        output = pa_finddevice("virtual", "output");
+        input = pa_finddevice("virtual", "input");
+        outcall = "pa_playwav(y, %d, ""virtual"")";
+        incall = "y = pa_recordwav(rate, rate, 2, ""virtual"")";
+    end
+
+    // The tone's rate: the output device's default rate.
+    fs = sono_demo_rate(output);
     seconds = 0.5;
     t = (0:round(seconds * fs) - 1)' / fs;
     envelope = min(1, min(t, seconds - t) / 0.02);     // 20 ms fades, no clicks
     tone = 0.25 * envelope .* sin(2 * %pi * 440 * t);
     tone = [tone, tone];
     played = %f;
-    mprintf("Playing %.1f s of a 440 Hz tone, 2 channels at %d Hz, on device %d: pa_playwav(y, %d)\n", ..
-            seconds, fs, pa_defaultoutputdeviceid(), fs);
+    mprintf("Playing %.1f s of a 440 Hz tone, 2 channels at %d Hz, on device %d: " + outcall + "\n", ..
+            seconds, fs, output, fs);
     try
         tic();
-        pa_playwav(tone, fs);
+        if virtual then
+            pa_playwav(tone, fs, "virtual");
+        else
+            pa_playwav(tone, fs);
+        end
         mprintf("  played, in %.2f s\n", toc());
         played = %t;
     catch
@@ -69,12 +93,15 @@ function sono_demo_tour()
         r = (0:fs - 1)' / fs;
         sono_virtualdevice_input([0.5 * sin(2 * %pi * 660 * r), 0.25 * sin(2 * %pi * 660 * r)]);
     end
-    mprintf("Recording 1 s, 2 channels, from device %d at its default rate: y = pa_recordwav(rate)\n", ..
-            pa_defaultinputdeviceid());
-    rate = sono_demo_rate(pa_defaultinputdeviceid());
+    mprintf("Recording 1 s, 2 channels, from device %d at its default rate: " + incall + "\n", input);
+    rate = sono_demo_rate(input);
     try
         tic();
-        y = pa_recordwav(rate);
+        if virtual then
+            y = pa_recordwav(rate, rate, 2, "virtual");
+        else
+            y = pa_recordwav(rate);
+        end
         mprintf("  recorded %d frames x %d channels in %.2f s; peak level per channel: %s\n", ..
                 size(y, 1), size(y, 2), toc(), strcat(msprintf("%.3f\n", max(abs(y), "r")'), ", "));
     catch

@@ -111,8 +111,7 @@ bool readTextArgument(const char *fname, int position, std::string *text)
     return readTextAt(fname, position, address, text);
 }
 
-bool readDeviceArgument(const char *fname, int position, Direction direction,
-                        const char *wrongTypeMessage, int *device)
+bool readDeviceChoice(const char *fname, int position, const char *wrongTypeMessage, DeviceChoice *choice)
 {
     int *address = nullptr;
     SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
@@ -120,11 +119,43 @@ bool readDeviceArgument(const char *fname, int position, Direction direction,
         raiseUnreadable(fname, position, status);
         return false;
     }
-    if (isStringType(pvApiCtx, address) == 0) {
-        return readScalarAt(fname, position, address, wrongTypeMessage, device);
+    choice->byName = isStringType(pvApiCtx, address) != 0;
+    if (!choice->byName) {
+        return readScalarAt(fname, position, address, wrongTypeMessage, &choice->number);
     }
+    return readTextAt(fname, position, address, &choice->name);
+}
+
+bool resolveDevice(const char *fname, const DeviceChoice &choice, Direction direction, int *device)
+{
+    if (!choice.byName) {
+        *device = choice.number;
+        return true;
+    }
+    return findDeviceByName(fname, choice.name, direction, device);
+}
+
+bool readDeviceArgument(const char *fname, int position, Direction direction,
+                        const char *wrongTypeMessage, int *device)
+{
+    DeviceChoice choice;
+    return readDeviceChoice(fname, position, wrongTypeMessage, &choice) &&
+           resolveDevice(fname, choice, direction, device);
+}
+
+bool readDirectionArgument(const char *fname, int position, Direction *direction)
+{
     std::string text;
-    return readTextAt(fname, position, address, &text) && findDeviceByName(fname, text, direction, device);
+    if (!readTextArgument(fname, position, &text)) {
+        return false;
+    }
+    if (text == "input" || text == "output") {
+        *direction = text == "input" ? Direction::input : Direction::output;
+        return true;
+    }
+    Scierror(999, _("%s: Wrong value for input argument #%d: \"input\" or \"output\" expected.\n"), fname,
+             position);
+    return false;
 }
 
 } // namespace sono

@@ -24,6 +24,22 @@ enum class Direction { input, output };
 bool readDeviceArgument(const char *fname, int position, Direction direction,
                         const char *wrongTypeMessage, int *device);
 
+// A device argument as read, before a name is looked up: a command that
+// learns the direction from a later argument reads all its arguments first.
+struct DeviceChoice {
+    bool byName = false;
+    int number = 0;   // when not by name
+    std::string name; // when by name
+};
+bool readDeviceChoice(const char *fname, int position, const char *wrongTypeMessage, DeviceChoice *choice);
+// The device number of a choice: the number itself, or the device the name
+// matches (one snapshot of the device list); raises the message otherwise.
+bool resolveDevice(const char *fname, const DeviceChoice &choice, Direction direction, int *device);
+
+// Input `position` as "input" or "output"; raises "Wrong value ... \"input\"
+// or \"output\" expected" (or the text's own messages) otherwise.
+bool readDirectionArgument(const char *fname, int position, Direction *direction);
+
 // Input `position` as a single text: raises "Wrong type ... A string
 // expected", "Wrong size" or "No more memory" and returns false otherwise.
 bool readTextArgument(const char *fname, int position, std::string *text);

@@ -30,8 +30,10 @@ void setElement(T *column, PaDeviceIndex i, T value)
 template <typename T>
 void releaseColumn(T *&column)
 {
-    MyHeapFree(column, kSource, __LINE__);
-    column = nullptr;
+    if (column != nullptr) {
+        MyHeapFree(column, kSource, __LINE__);
+        column = nullptr;
+    }
 }
 
 void fillDevice(sonoDeviceTable &table, sono::NameColumn &names, sono::NameColumn &hostApiNames,

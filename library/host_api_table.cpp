@@ -24,8 +24,10 @@ void setElement(int *column, PaHostApiIndex i, int value)
 
 void releaseColumn(int *&column)
 {
-    MyHeapFree(column, kSource, __LINE__);
-    column = nullptr;
+    if (column != nullptr) {
+        MyHeapFree(column, kSource, __LINE__);
+        column = nullptr;
+    }
 }
 
 } // namespace

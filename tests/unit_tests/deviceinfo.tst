@@ -101,7 +101,7 @@ sono_test_stop_jack(pid);
 // Scilab's own count errors.
 cases = [
     "pa_deviceinfo(1)", "pa_deviceinfo: Wrong number of input argument(s): 0 expected."
-    "[a, b, c, d, e, f, g, h, i] = pa_deviceinfo()", "pa_deviceinfo: Wrong number of output argument(s): 1 to 8 expected."
+    "[a, b, c, d, e, f, g, h, i, j] = pa_deviceinfo()", "pa_deviceinfo: Wrong number of output argument(s): 1 to 9 expected."
     ];
 for i = 1:size(cases, 1)
     assert_checkerror(cases(i, 1), cases(i, 2));

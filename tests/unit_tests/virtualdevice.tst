@@ -92,6 +92,12 @@ assert_checkequal(t(3), "  1  default          0    2     48000           -     
 assert_checkequal(t(4), "  2  a longer name    2    0      8000        20.0           -");
 t = sono_devicetable_format(["a"], 44100, int32(2), int32(2), 0.01, 0.01, 0, 0);
 assert_checkequal(t(2), "  0  a       2    2     44100        10.0        10.0  input, output");
+// With the host API names: a column of their own after the names.
+t = sono_devicetable_format(["sono_virtual"; "system"], [44100; 48000], int32([128; 2]), int32([128; 2]), ..
+    [0.0087; 0.005], [0.0087; 0.005], 0, 1, ["ALSA"; "JACK Audio Connection Kit"]);
+assert_checkequal(t(1), "  #  name          host API                    in  out   rate/Hz   low in/ms  low out/ms  default");
+assert_checkequal(t(2), "  0  sono_virtual  ALSA                       128  128     44100         8.7         8.7  input");
+assert_checkequal(t(3), "  1  system        JACK Audio Connection Kit    2    2     48000         5.0         5.0  output");
 assert_checkequal(sono_devicetable_format([], [], [], [], [], [], -1, -1), "No sound devices.");
 assert_checkequal(sono_devicetable_format(emptystr(0, 1), zeros(0, 1), int32(zeros(0, 1)), ..
     int32(zeros(0, 1)), zeros(0, 1), zeros(0, 1), -1, -1), "No sound devices.");

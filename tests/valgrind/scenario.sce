@@ -23,6 +23,20 @@ names = pa_deviceinfo();
 assert_checkequal(size(names, "*"), n);
 [names, inmax, outmax, lowin, lowout, highin, highout, rates] = pa_deviceinfo();
 assert_checkequal(size(rates, "*"), n);
+[names, inmax, outmax, lowin, lowout, highin, highout, rates, apis] = pa_deviceinfo();
+assert_checkequal(size(apis, "*"), n);
+
+// Host APIs, devices by name and the format check.
+[apinames, types, defin, defout, counts] = pa_hostapiinfo();
+assert_checkequal(pa_finddevice("filedev", "output"), 0);
+assert_checkequal(pa_finddevice("ALSA: default"), 1);
+[ok, why] = pa_isformatsupported("default", 44100, 2, "input");
+assert_checkequal(ok, %t);
+[ok, why] = pa_isformatsupported(0, 44100, 0);
+assert_checkequal(ok, %f);
+pa_playwav(0.1 * ones(300, 1), 44100, "filedev");
+y = pa_recordwav(100, 44100, 2, "default");
+assert_checkequal(size(y), [100 2]);
 
 // Playback: one, two and three channels, rate and device given.
 pa_playwav(0.1 * ones(300, 1));
@@ -47,7 +61,18 @@ bad = [
     "pa_defaultinputdeviceid(1)"
     "[a, b] = pa_defaultoutputdeviceid()"
     "pa_deviceinfo(1)"
-    "[a, b, c, d, e, f, g, h, k] = pa_deviceinfo()"
+    "[a, b, c, d, e, f, g, h, k, l] = pa_deviceinfo()"
+    "pa_hostapiinfo(1)"
+    "pa_finddevice(1)"
+    "pa_finddevice(""nothing"")"
+    "pa_finddevice(""e"")"
+    "pa_finddevice(""default"", ""sideways"")"
+    "pa_playwav([1 2], 8000, ""nothing"")"
+    "pa_playwav([1 2], 8000, [""a"" ""b""])"
+    "pa_recordwav(10, 8000, 2, ""nothing"")"
+    "pa_isformatsupported(""nothing"", 8000, 2)"
+    "pa_isformatsupported(0, 8000, 2, ""x"")"
+    "pa_isformatsupported(%t, 8000, 2)"
     "pa_playwav(""y"")"
     "pa_playwav(int8([1 2; 3 4]))"
     "pa_playwav([1 2], ""8000"")"

@@ -4,6 +4,9 @@
 //   count N
 //   defaults INPUT OUTPUT
 //   device I|maxIn|maxOut|lowIn|lowOut|highIn|highOut|rate|name
+//   devicehostapi I|hostApiName          (for each device with a record)
+//   hostapicount N
+//   hostapi I|type|deviceCount|defaultInput|defaultOutput|name
 // Doubles are printed with %.17g, which names every double exactly; the name
 // comes last, unchanged. A device without a record prints "device I|none".
 #include <portaudio.h>
@@ -29,6 +32,24 @@ int main()
                     info->maxOutputChannels, info->defaultLowInputLatency,
                     info->defaultLowOutputLatency, info->defaultHighInputLatency,
                     info->defaultHighOutputLatency, info->defaultSampleRate, info->name);
+    }
+    for (PaDeviceIndex i = 0; i < count; ++i) {
+        const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
+        const PaHostApiInfo *api = info != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+        if (api != nullptr) {
+            std::printf("devicehostapi %d|%s\n", i, api->name);
+        }
+    }
+    const PaHostApiIndex apis = Pa_GetHostApiCount();
+    std::printf("hostapicount %d\n", apis);
+    for (PaHostApiIndex i = 0; i < apis; ++i) {
+        const PaHostApiInfo *api = Pa_GetHostApiInfo(i);
+        if (api == nullptr) {
+            std::printf("hostapi %d|none\n", i);
+            continue;
+        }
+        std::printf("hostapi %d|%d|%d|%d|%d|%s\n", i, static_cast<int>(api->type), api->deviceCount,
+                    api->defaultInputDevice, api->defaultOutputDevice, api->name);
     }
     Pa_Terminate();
     return count < 0 ? 1 : 0;

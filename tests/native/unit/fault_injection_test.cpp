@@ -49,6 +49,27 @@ int table(T *(*function)(int *))
     return count;
 }
 
+// The snapshots: their count, or -1 without a names column.
+int deviceTable()
+{
+    sonoDeviceTable t;
+    getDeviceTable(&t);
+    const int answer = t.names == nullptr ? -1 : t.count;
+    releaseDeviceTable(&t);
+    return answer;
+}
+
+int hostApiTable()
+{
+    sonoHostApiTable t;
+    getHostApiTable(&t);
+    const int answer = t.names == nullptr ? -1 : t.count;
+    releaseHostApiTable(&t);
+    return answer;
+}
+
+int formatCheck() { return isFormatSupported(0, 2, 44100, 0); }
+
 struct Case {
     std::string name;
     Operation run;
@@ -81,6 +102,10 @@ std::vector<Case> cases()
         all.push_back({name + "_Pa_SetStreamFinishedCallback", run, "Pa_SetStreamFinishedCallback", 1, ignored,
                        true, paNoError});
     }
+    for (const std::string call : {"Pa_Initialize", "Pa_IsFormatSupported"}) {
+        all.push_back({"isFormatSupported_" + call, formatCheck, call, 1, same, true, paNoError});
+    }
+    all.push_back({"isFormatSupported_Pa_Terminate", formatCheck, "Pa_Terminate", 1, ignored, true, paNoError});
     // The queries go on after a failed Pa_Initialize and answer what
     // PortAudio answers outside a bracket.
     const auto notInitialized = [](int) { return paNotInitialized; };
@@ -104,6 +129,8 @@ std::vector<Case> cases()
         {"getDeviceInfoDefaultSampleRate", [] { return table(getDeviceInfoDefaultSampleRate); }, nullArray, 1},
         {"getDeviceInfoDefaultHighOutputLatency", [] { return table(getDeviceInfoDefaultHighOutputLatency); },
          nullArray, 1},
+        {"getDeviceTable", deviceTable, nullArray, 1},
+        {"getHostApiTable", hostApiTable, nullArray, 2},
     };
     for (const Query &q : queries) {
         all.push_back({q.name + "_Pa_Initialize", q.run, "Pa_Initialize", 1, q.afterFailedInitialize, false,
@@ -114,6 +141,8 @@ std::vector<Case> cases()
     all.push_back({"getdevicecount_Pa_GetDeviceCount", getdevicecount, "Pa_GetDeviceCount", 1, same, false, 1});
     all.push_back({"getDeviceInfoName_Pa_GetDeviceCount", [] { return table(getDeviceInfoName); },
                    "Pa_GetDeviceCount", 1, nullArray, false, 1});
+    all.push_back({"getDeviceTable_Pa_GetDeviceCount", deviceTable, "Pa_GetDeviceCount", 1, nullArray, false, 1});
+    all.push_back({"getHostApiTable_Pa_GetHostApiCount", hostApiTable, "Pa_GetHostApiCount", 1, nullArray, false, 2});
     return all;
 }
 

@@ -1,0 +1,76 @@
+// [ok, why] = pa_isformatsupported(device, rate, channels [, "input" | "output"]):
+// whether a stream of that many channels at that rate would open on the
+// device (output unless told), asked of PortAudio without opening one; `why`
+// is PortAudio's text for a refusal, "" otherwise.
+#include "device_argument.hpp"
+#include "host_api.hpp"
+#include "scalar_argument.hpp"
+#include "sonocore.h"
+#include "sonogate.h"
+
+namespace {
+
+constexpr char kSource[] = "sci_pa_isformatsupported";
+
+// The arguments in their order; the device's name is looked up only once
+// the direction is known.
+bool readArguments(const char *fname, int *device, int *rate, int *channels, int *input)
+{
+    const char *wrongType = _("%s: Wrong type for input argument #%d: A scalar expected.\n");
+    sono::DeviceChoice choice;
+    sono::Direction direction = sono::Direction::output;
+    if (!sono::readDeviceChoice(
+            fname, 1, _("%s: Wrong type for input argument #%d: A scalar or a string expected.\n"), &choice) ||
+        !sono::readScalarArgument(fname, 2, wrongType, rate) ||
+        !sono::readScalarArgument(fname, 3, wrongType, channels)) {
+        return false;
+    }
+    if (*getNbInputArgument(pvApiCtx) >= 4 && !sono::readDirectionArgument(fname, 4, &direction)) {
+        return false;
+    }
+    *input = direction == sono::Direction::input ? 1 : 0;
+    return sono::resolveDevice(fname, choice, direction, device);
+}
+
+} // namespace
+
+int sci_pa_isformatsupported(char *fname, int /*fnameLength*/)
+{
+    if (checkInputArgument(pvApiCtx, 3, 4) == 0) {
+        return 0;
+    }
+    if (checkOutputArgument(pvApiCtx, 1, 2) == 0) {
+        return 0;
+    }
+    int device = 0;
+    int rate = 0;
+    int channels = 0;
+    int input = 0;
+    if (!readArguments(fname, &device, &rate, &channels, &input)) {
+        return 0;
+    }
+    const int code = isFormatSupported(device, channels, rate, input);
+    char *why = code == 0 ? nullptr : pa_geterror(code);
+    if (code != 0 && why == nullptr) {
+        Scierror(999, _("%s: No more memory.\n"), fname);
+        return 0;
+    }
+    const int position = *getNbInputArgument(pvApiCtx) + 1;
+    int failed = createScalarBoolean(pvApiCtx, position, code == 0 ? 1 : 0);
+    if (failed == 0 && *getNbOutputArgument(pvApiCtx) >= 2) {
+        failed = createSingleString(pvApiCtx, position + 1, why != nullptr ? why : "");
+    }
+    if (why != nullptr) {
+        MyHeapFree(why, kSource, __LINE__);
+    }
+    if (failed != 0) {
+        Scierror(999, _("%s: Memory allocation error.\n"), fname);
+        return 0;
+    }
+    *assignOutputVariable(pvApiCtx, 1) = position;
+    if (*getNbOutputArgument(pvApiCtx) >= 2) {
+        *assignOutputVariable(pvApiCtx, 2) = position + 1;
+    }
+    returnArguments(pvApiCtx);
+    return 0;
+}
