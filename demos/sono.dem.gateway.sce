@@ -1,7 +1,8 @@
 // The toolbox's demos, for Scilab's demo browser (add_demo) and for exec.
 function subdemolist = sono_demo_gateway()
     demopath = get_absolute_file_path("sono.dem.gateway.sce");
-    subdemolist = ["Devices, a tone played, a second recorded", "sono_tour.dem.sce"];
+    subdemolist = ["Devices, a tone played, a second recorded", "sono_tour.dem.sce"
+                   "Play and record at once: a chirp and its echo", "sono_playrec.dem.sce"];
     subdemolist(:, 2) = demopath + subdemolist(:, 2);
 endfunction
 

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Ctrl-C in an interactive scilab-cli (through a pseudo-terminal, as for
+ctrl_c.py) while it waits on a background stream: pressed 1 s into pa_wait()
+of a 10 s pa_play or pa_record on a JACK dummy server, and 1 s into a 10 s
+pa_playrecwav, it gives the prompt back with "NAME: interrupted.", the
+stream stopped (pa_status() answers %F, pa_wait() []) and no result
+assigned; a background play afterwards runs to its end.
+
+    usage: ctrl_c_wait.py SCILAB_CLI TOOLBOX_ROOT LIBRARY_DIR
+"""
+import os
+import re
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ctrl_c import PROMPT_WAIT, Session, fail, interrupt, start_jack  # noqa: E402
+
+
+def expect(session, command, pattern):
+    session.send(command + "\r")
+    session.read_until(pattern, 30)
+    session.read_until(rb"-->", 30)
+
+
+def main():
+    scilab, root, libdir = sys.argv[1:4]
+    server = "sonoctrlcwait%d" % os.getpid()
+    work = tempfile.mkdtemp(prefix="sono-ctrlc-wait-")
+    conf = os.path.join(work, "asound.conf")
+    with open(conf, "w") as f:
+        f.write('pcm.filedev { type file slave.pcm { type null } file "%s/out.raw" format "raw" }\n'
+                'pcm.!default { type plug slave { pcm "filedev" format FLOAT_LE } }\n' % work)
+    env = dict(os.environ, JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=server,
+               ALSA_CONFIG_PATH=conf, TERM="dumb")
+    jackd = start_jack(server)
+    session = Session([scilab, "-nb"], env)
+    try:
+        session.read_until(rb"-->", PROMPT_WAIT)
+        session.send("sono_libdir = '%s'; exec('%s/loader.sce', -1); clear sono_libdir;\r" % (libdir, root))
+        session.send('jack = find(pa_deviceinfo() == "system") - 1; mprintf("jack device %d\\n", jack);\r')
+        session.read_until(rb"jack device [0-9]+", PROMPT_WAIT)
+        session.read_until(rb"-->", PROMPT_WAIT)
+        stopped = ('[a, f] = pa_status(); mprintf("after: active %d, collected %d\\n", bool2s(a), '
+                   'bool2s(pa_wait() == []));')
+
+        interrupt(session, "pa_play(zeros(10 * 48000, 2), 48000, jack); pa_wait()", "pa_wait")
+        expect(session, stopped, rb"after: active 0, collected 1")
+
+        interrupt(session, "pa_record(10 * 48000, 48000, 2, jack); r = pa_wait()", "pa_wait")
+        expect(session, 'mprintf("r exists: %d\\n", bool2s(exists("r")));', rb"r exists: 0")
+        expect(session, stopped, rb"after: active 0, collected 1")
+
+        interrupt(session, "q = pa_playrecwav(zeros(10 * 48000, 1), 48000, 1, jack, jack)", "pa_playrecwav")
+        expect(session, 'mprintf("q exists: %d\\n", bool2s(exists("q")));', rb"q exists: 0")
+        expect(session, stopped, rb"after: active 0, collected 1")
+
+        expect(session, 'pa_play(zeros(0.2 * 48000, 2), 48000, jack); [r, report] = pa_wait(); '
+                        'mprintf("then played %d frames\\n", report.frames);', rb"then played 9600 frames")
+        print("then a 0.2 s pa_play ran to its end")
+        session.send("exit\r")
+        print("ctrl_c_wait: 1 passed, 0 failed")
+    finally:
+        session.close()
+        jackd.terminate()
+        jackd.wait()
+
+
+if __name__ == "__main__":
+    main()
