@@ -11,7 +11,15 @@ exec(fullfile(fixtures, "devices.sci"), -1);
 
 function f = sono_soak_figures()
     proc = "/proc/" + string(getpid());
-    f = [size(listfiles(proc + "/fd"), "*"), size(listfiles(proc + "/task"), "*"), 0];
+    // A thread that a call has joined may still be listed for a moment while
+    // the kernel finishes it; one that leaked stays. The least of a few looks
+    // counts the threads that remain.
+    threads = %inf;
+    for look = 1:5
+        threads = min(threads, size(listfiles(proc + "/task"), "*"));
+        sleep(2);
+    end
+    f = [size(listfiles(proc + "/fd"), "*"), threads, 0];
     status = mgetl(proc + "/status");
     rss = status(grep(status, "VmRSS:"));
     f(3) = strtod(tokens(rss)(2)); // kB
