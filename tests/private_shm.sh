@@ -12,12 +12,13 @@ if [ "${SONO_PRIVATE_SHM:-}" = 1 ]; then
 fi
 export SONO_PRIVATE_SHM=1
 mount_and_run='mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"'
-if [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null; then
-    exec unshare -m --propagation private sh -c "$mount_and_run" sh "$@"
-fi
-if unshare -r -m --propagation private true 2>/dev/null; then
-    exec unshare -r -m --propagation private sh -c "$mount_and_run" sh "$@"
-fi
+# Each way is tried in full first: a namespace can be allowed where a mount
+# in it is not (a container without the capability).
+for way in "unshare -m --propagation private" "unshare -r -m --propagation private"; do
+    if $way sh -c "$mount_and_run" sh true 2>/dev/null; then
+        exec $way sh -c "$mount_and_run" sh "$@"
+    fi
+done
 echo "private_shm.sh: cannot make a private /dev/shm (needs root or user namespaces);" \
      "JACK test servers register in the system's /dev/shm" >&2
 exec "$@"
