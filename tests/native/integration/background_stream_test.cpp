@@ -303,3 +303,42 @@ TEST(BackgroundLostJack, StatusReportsTheLossWithinThreeSeconds)
 }
 
 } // namespace
+
+namespace {
+
+// The process ends with a background stream still running, on a live server
+// and on one killed under it: the library's release at exit ends the first
+// and leaves the second alone, and neither exit hangs or aborts. The child is
+// forked from the test, so that the server stays the test's to end.
+[[noreturn]] void exitWithARunningStream(sonotest::JackDummyServer &server, bool killTheServer)
+{
+    sonoStreamSetup setup{};
+    setup.frames = 10 * 48000;
+    setup.playSamples = planarBlock(setup.frames, 2);
+    setup.outChannels = 2;
+    setup.outDevice = sonotest::jackDeviceIndex();
+    setup.sampleRate = 48000;
+    if (setup.outDevice < 0 || startBackgroundStream(&setup) != paNoError) {
+        std::_Exit(2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (killTheServer) {
+        server.stop(SIGKILL);
+    }
+    std::exit(0);
+}
+
+TEST(BackgroundAtExit, AnExitWithARunningStreamEndsPromptly)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const sonotest::NoDevices none;
+    for (const bool kill : {false, true}) {
+        sonotest::JackDummyServer server(48000, "sonobgexit");
+        const auto start = Clock::now();
+        EXPECT_EXIT(exitWithARunningStream(server, kill), ::testing::ExitedWithCode(0), "") << kill;
+        std::printf("exit with a running stream (server %s): %.3f s\n", kill ? "killed" : "alive",
+                    secondsSince(start));
+    }
+}
+
+} // namespace
