@@ -25,6 +25,16 @@ void rememberLostStream(PaHostApiIndex hostApi)
     }
 }
 
+void endBracket(JackServer atStart)
+{
+    if (atStart == JackServer::Answers && !portAudioKept && probeJackServer() == JackServer::Gone) {
+        jackLost = true;
+        portAudioKept = true;
+        return;
+    }
+    (void)Pa_Terminate();
+}
+
 bool jackServerWasLost()
 {
     return jackLost;

@@ -18,6 +18,8 @@
 #ifndef SONO_LOST_DEVICE_HPP
 #define SONO_LOST_DEVICE_HPP
 
+#include "jack_server_probe.hpp"
+
 #include <portaudio.h>
 
 namespace sono {
@@ -29,6 +31,11 @@ bool isJackHostApi(PaHostApiIndex hostApi);
 // takes the process-long PortAudio reference described above, and for JACK
 // remembers that its server is lost.
 void rememberLostStream(PaHostApiIndex hostApi);
+
+// Ends a bracket opened when the JACK server was `atStart`: Pa_Terminate,
+// unless a server that answered then is gone now, where this bracket's
+// reference becomes the process-long one and the server counts as lost.
+void endBracket(JackServer atStart);
 
 // Whether a JACK server was lost earlier in this process.
 bool jackServerWasLost();

@@ -1,5 +1,6 @@
 #include "stream_ending.hpp"
 
+#include "jack_server_probe.hpp"
 #include "stream_timing.hpp"
 
 #include <chrono>
@@ -55,12 +56,19 @@ EndingResult callWithin(Call call, PaStream *stream, long milliseconds)
 
 } // namespace
 
-EndingResult stopAndClose(PaStream *stream, bool abort)
+EndingResult stopAndClose(PaStream *stream, bool abort, bool jack)
 {
     const long deadline = streamTiming().endingMilliseconds;
+    const auto serverGone = [jack] { return jack && probeJackServer() == JackServer::Gone; };
+    if (serverGone()) {
+        return {paDeviceUnavailable, true};
+    }
     const EndingResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream, deadline);
     if (stopped.stuck || stopped.code != paNoError) {
         return stopped;
+    }
+    if (serverGone()) {
+        return {paDeviceUnavailable, true};
     }
     return callWithin(Pa_CloseStream, stream, deadline);
 }

@@ -17,8 +17,10 @@ struct EndingResult {
 };
 
 // Pa_StopStream (or Pa_AbortStream), then Pa_CloseStream once that
-// succeeded. A failed stop leaves the stream open for Pa_Terminate.
-EndingResult stopAndClose(PaStream *stream, bool abort);
+// succeeded. A failed stop leaves the stream open for Pa_Terminate. With
+// `jack`, the JACK server is asked before each call, and a server gone makes
+// the stream stuck without the call (PortAudio would abort the process).
+EndingResult stopAndClose(PaStream *stream, bool abort, bool jack);
 
 } // namespace sono
 

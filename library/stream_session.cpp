@@ -148,27 +148,28 @@ PaError StreamSession::abort()
     if (!running_) {
         return paNoError;
     }
-    return endNow(true, paNoError);
+    return endNow(true);
 }
 
 PaError StreamSession::endFinished()
 {
-    return endNow(false, paNoError);
+    return endNow(false);
 }
 
-// Ends the stream in PortAudio under the deadline; a stream that misses it is
-// given up. `failure`, when set, is the answer whatever the ending says.
-PaError StreamSession::endNow(bool abortIt, PaError failure)
+// Ends the stream in PortAudio under the deadline (a stream that misses it is
+// given up) and then the bracket.
+PaError StreamSession::endNow(bool abortIt)
 {
     running_ = false;
-    const EndingResult ending = stopAndClose(stream_, abortIt);
+    const bool jack = bracket_ && bracket_->jackServerAtStart() == JackServer::Answers && isJackHostApi(hostApi_);
+    const EndingResult ending = stopAndClose(stream_, abortIt, jack);
     if (ending.stuck) {
         giveUp();
     } else if (ending.code == paNoError) {
         stream_ = nullptr;
     }
     endBracket();
-    return failure != paNoError ? failure : ending.code;
+    return ending.code;
 }
 
 // The device went away before the last frame (or stopped moving frames): the
@@ -183,18 +184,12 @@ PaError StreamSession::endLost(PaError activity, bool stall)
         endBracket();
         return reported != paNoError ? reported : paDeviceUnavailable;
     }
-    running_ = false;
-    const EndingResult ending = stopAndClose(stream_, stall);
-    if (ending.stuck) {
-        giveUp();
-    } else if (ending.code == paNoError) {
-        stream_ = nullptr;
-    }
-    endBracket();
+    // A stalled stream has nothing to drain and may never drain: aborted.
+    const PaError ending = endNow(stall);
     if (reported != paNoError) {
         return reported;
     }
-    return ending.code != paNoError ? ending.code : paDeviceUnavailable;
+    return ending != paNoError ? ending : paDeviceUnavailable;
 }
 
 void StreamSession::giveUp()

@@ -91,7 +91,7 @@ private:
     bool stalled();
     PaError endFinished();
     PaError endLost(PaError activity, bool stall);
-    PaError endNow(bool abort, PaError failure);
+    PaError endNow(bool abortIt);
     void giveUp();
     void endBracket();
 
