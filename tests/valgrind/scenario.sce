@@ -68,7 +68,14 @@ pa_record(48000 * 60, 44100, 1, i);
 pa_stop();
 [r, report] = pa_wait();
 assert_checkequal(size(r, 1), report.frames);
+// Ended unread, then released by the next start.
 pa_playrec(0.1 * ones(700, 1), 44100, 2, o, i);
+for k = 1:600
+    if ~pa_status() then
+        break;
+    end
+    sleep(50);
+end
 pa_record(10, 44100, 1, i);
 r = pa_wait();
 [r, report] = pa_playrecwav(0.1 * ones(700, 2), 44100, 2, "filedev", "default");
