@@ -14,8 +14,6 @@ namespace sono {
 
 namespace {
 
-using Call = PaError (*)(PaStream *);
-
 // Shared between the caller and the helper thread, which may outlive the
 // caller's wait.
 struct PendingCall {
@@ -23,18 +21,25 @@ struct PendingCall {
     std::condition_variable done;
     bool finished = false;
     PaError code = paNoError;
+    PaStream *stream = nullptr;
 };
 
-EndingResult callWithin(Call call, PaStream *stream, long milliseconds)
+} // namespace
+
+EndingResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStream **stream)
 {
+    const long milliseconds = streamTiming().endingMilliseconds;
     std::shared_ptr<PendingCall> pending;
     std::thread helper;
     try {
         pending = std::make_shared<PendingCall>();
-        helper = std::thread([pending, call, stream] {
-            const PaError code = call(stream);
+        pending->stream = *stream;
+        helper = std::thread([pending, call] {
+            PaStream *opened = pending->stream;
+            const PaError code = call(&opened);
             const std::lock_guard<std::mutex> lock(pending->mutex);
             pending->code = code;
+            pending->stream = opened;
             pending->finished = true;
             pending->done.notify_one();
         });
@@ -45,32 +50,40 @@ EndingResult callWithin(Call call, PaStream *stream, long milliseconds)
     std::unique_lock<std::mutex> lock(pending->mutex);
     const bool finished = pending->done.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                                  [&pending] { return pending->finished; });
-    lock.unlock();
     if (!finished) {
+        lock.unlock();
         helper.detach();
         return {paDeviceUnavailable, true};
     }
+    *stream = pending->stream;
+    lock.unlock();
     helper.join();
     return {pending->code, false};
+}
+
+namespace {
+
+EndingResult callWithin(PaError (*call)(PaStream *), PaStream *stream)
+{
+    return callWithinDeadline([call](PaStream **s) { return call(*s); }, &stream);
 }
 
 } // namespace
 
 EndingResult stopAndClose(PaStream *stream, bool abort, bool jack)
 {
-    const long deadline = streamTiming().endingMilliseconds;
     const auto serverGone = [jack] { return jack && probeJackServer() == JackServer::Gone; };
     if (serverGone()) {
         return {paDeviceUnavailable, true};
     }
-    const EndingResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream, deadline);
+    const EndingResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream);
     if (stopped.stuck || stopped.code != paNoError) {
         return stopped;
     }
     if (serverGone()) {
         return {paDeviceUnavailable, true};
     }
-    return callWithin(Pa_CloseStream, stream, deadline);
+    return callWithin(Pa_CloseStream, stream);
 }
 
 } // namespace sono

@@ -81,22 +81,40 @@ PaError StreamSession::start()
         output = parametersFor(plan_.output, info->defaultLowOutputLatency);
         hostApi_ = info->hostApi;
     }
-    PaError code = Pa_OpenStream(&stream_, plan_.input.used ? &input : nullptr,
-                                 plan_.output.used ? &output : nullptr, plan_.sampleRate,
-                                 plan_.framesPerBuffer, plan_.flags, plan_.callback, plan_.userData);
-    if (code != paNoError) {
+    const bool hasInput = plan_.input.used;
+    const bool hasOutput = plan_.output.used;
+    // Everything by value: a call that misses its deadline outlives the session.
+    const double rate = plan_.sampleRate;
+    const unsigned long frames = plan_.framesPerBuffer;
+    const PaStreamFlags flags = plan_.flags;
+    PaStreamCallback *const callback = plan_.callback;
+    void *const userData = plan_.userData;
+    const EndingResult opened = callWithinDeadline(
+        [input, output, hasInput, hasOutput, rate, frames, flags, callback, userData](PaStream **stream) mutable {
+            return Pa_OpenStream(stream, hasInput ? &input : nullptr, hasOutput ? &output : nullptr, rate,
+                                 frames, flags, callback, userData);
+        },
+        &stream_);
+    if (opened.stuck) {
+        return giveUpStarting();
+    }
+    if (opened.code != paNoError) {
         stream_ = nullptr;
         endBracket();
-        return code;
+        return opened.code;
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
     lastProgress_ = plan_.progress(plan_.userData);
     lastMove_ = Clock::now();
-    code = Pa_StartStream(stream_);
-    if (code != paNoError) {
+    const EndingResult started = callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); },
+                                                    &stream_);
+    if (started.stuck) {
+        return giveUpStarting();
+    }
+    if (started.code != paNoError) {
         endBracket();
-        return code;
+        return started.code;
     }
     running_ = true;
     return paNoError;
@@ -190,6 +208,15 @@ PaError StreamSession::endLost(PaError activity, bool stall)
         return reported;
     }
     return ending != paNoError ? ending : paDeviceUnavailable;
+}
+
+// An open or a start that missed its deadline: the stream, if any, is
+// PortAudio's for good, and the device counts as lost.
+PaError StreamSession::giveUpStarting()
+{
+    giveUp();
+    endBracket();
+    return paDeviceUnavailable;
 }
 
 void StreamSession::giveUp()

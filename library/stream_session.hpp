@@ -92,6 +92,7 @@ private:
     PaError endFinished();
     PaError endLost(PaError activity, bool stall);
     PaError endNow(bool abortIt);
+    PaError giveUpStarting();
     void giveUp();
     void endBracket();
 

@@ -50,7 +50,7 @@ SCE
         jackd --no-realtime -n "$2" -d dummy -r 48000 -p 256 -C 2 -P 2 >"$1/jackd.log" 2>&1 &
         echo $! >"$1/jackd.pid"
         for i in $(seq 200); do jack_lsp -s "$2" >/dev/null 2>&1 && break; sleep 0.05; done
-        timeout -s KILL 60 scilab-cli -nb -quit -e "sono_libdir = '"'"'$4'"'"'; exec('"'"'$3/loader.sce'"'"', -1); clear sono_libdir; exec('"'"'$1/run.sce'"'"', -1);" \
+        timeout -s KILL ${SONO_SWEEP_TIMEOUT:-60} scilab-cli -nb -quit -e "sono_libdir = '"'"'$4'"'"'; exec('"'"'$3/loader.sce'"'"', -1); clear sono_libdir; exec('"'"'$1/run.sce'"'"', -1);" \
             >"$1/scilab.log" 2>&1 </dev/null
         status=$?
         kill -KILL "$(cat "$1/jackd.pid")" 2>/dev/null

@@ -14,7 +14,7 @@ export JACK_NO_START_SERVER=1
 # file device (not run here) streams race nothing either, but the slower
 # instrumented callback changes how much silence ALSA pads in.
 TSAN_OPTIONS="log_path=$work/tsan exitcode=66 halt_on_error=0 second_deadlock_stack=1" \
-    "$build/bin/sono_integration_tests" --gtest_brief=1 --gtest_filter='PlaybackOnJack.*:RecordOnJack.*' \
+    "$build/bin/sono_integration_tests" --gtest_brief=1 --gtest_filter='PlaybackOnJack.*:RecordOnJack.*:BackgroundOnJack.*' \
     >"$work/out.txt" 2>&1
 status=$?
 grep -v '^ALSA lib\|^Cannot connect\|^jack server\|^JackShm' "$work/out.txt" | tail -n 5

@@ -10,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 class DoublesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fakepa::reset();
         emuhost::reset();
+        // The library asks the JACK server's socket before some PortAudio
+        // calls; no server of this name runs, whatever runs on the machine.
+        setenv("JACK_DEFAULT_SERVER", "sono-unit-tests-no-server", 1);
     }
     void TearDown() override
     {

@@ -352,6 +352,9 @@ PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParamete
                       PaStreamCallback *streamCallback, void *userData)
 {
     const PaError code = enter("Pa_OpenStream");
+    if (fakepa::hangsHere("Pa_OpenStream")) {
+        return paTimedOut;
+    }
     auto &s = state();
     fakepa::OpenedStream p;
     p.hasInput = inputParameters != nullptr;
@@ -391,6 +394,9 @@ PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParamete
 PaError Pa_StartStream(PaStream *)
 {
     const PaError code = enter("Pa_StartStream");
+    if (fakepa::hangsHere("Pa_StartStream")) {
+        return paTimedOut;
+    }
     if (code == paNoError) {
         state().stream.started = true;
     }

@@ -56,8 +56,9 @@ struct Script {
     // After this many callbacks the stream stays active but its callback is
     // called no more, as with a stopped JACK server or a stalled driver.
     std::optional<int> stallAfterBuffers;
-    // Calls (Pa_StopStream, Pa_AbortStream, Pa_CloseStream) that block until
-    // releaseHungCalls() and then answer paTimedOut, changing nothing.
+    // Calls (Pa_OpenStream, Pa_StartStream, Pa_StopStream, Pa_AbortStream,
+    // Pa_CloseStream) that block until releaseHungCalls() and then answer
+    // paTimedOut, changing nothing.
     std::vector<std::string> hangingCalls;
     // What Pa_GetStreamInfo reports for the stream.
     double inputLatency = 0.011;

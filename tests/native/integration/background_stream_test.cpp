@@ -64,6 +64,45 @@ Collected collect()
     return c;
 }
 
+// The process ends with a background stream still running, on a live server
+// and on one killed under it: the library's release at exit ends the first
+// and leaves the second alone, and neither exit hangs or aborts. The child is
+// forked from the test, so that the server stays the test's to end.
+[[noreturn]] void exitWithARunningStream(sonotest::JackDummyServer &server, bool killTheServer)
+{
+    sonoStreamSetup setup{};
+    setup.frames = 10 * 48000;
+    setup.playSamples = planarBlock(setup.frames, 2);
+    setup.outChannels = 2;
+    setup.outDevice = sonotest::jackDeviceIndex();
+    setup.sampleRate = 48000;
+    if (setup.outDevice < 0 || startBackgroundStream(&setup) != paNoError) {
+        std::_Exit(2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (killTheServer) {
+        server.stop(SIGKILL);
+    }
+    std::exit(0);
+}
+
+TEST(BackgroundAtExit, AnExitWithARunningStreamEndsPromptly)
+{
+    // Forked, not re-run: the server stays the test's. The exit runs
+    // LeakSanitizer over everything the process holds, so this test comes
+    // first and every test of this file names an ALSA configuration of its
+    // own: blocks that the machine's ALSA plugins leave are not the library's.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const sonotest::AlsaFileDevice files;
+    for (const bool kill : {false, true}) {
+        sonotest::JackDummyServer server(48000, "sonobgexit");
+        const auto start = Clock::now();
+        EXPECT_EXIT(exitWithARunningStream(server, kill), ::testing::ExitedWithCode(0), "") << kill;
+        std::printf("exit with a running stream (server %s): %.3f s\n", kill ? "killed" : "alive",
+                    secondsSince(start));
+    }
+}
+
 // alsa-lib's file plugin writes what a stream moves into its `file` in both
 // directions, so a capture on the fixture's one device would write the
 // recorded samples over the played ones. This device plays through one file
@@ -191,7 +230,7 @@ protected:
         setup.sampleRate = 48000;
         return setup;
     }
-    sonotest::NoDevices noAlsa_;
+    sonotest::AlsaFileDevice files_;
     sonotest::JackDummyServer server_{48000, "sonobg"};
     int device_ = paNoDevice;
 };
@@ -266,7 +305,7 @@ TEST_F(BackgroundOnJack, ASecondStartWhileOneRunsIsRefusedAndTheFirstGoesOn)
 // Runs in a child process: a lost JACK server changes the library for good.
 int loseTheServerUnderABackgroundPlay()
 {
-    const sonotest::NoDevices none;
+    const sonotest::AlsaFileDevice files;
     sonotest::JackDummyServer server(48000, "sonobglost");
     sonoStreamSetup setup{};
     setup.frames = 5 * 48000;
@@ -303,3 +342,4 @@ TEST(BackgroundLostJack, StatusReportsTheLossWithinThreeSeconds)
 }
 
 } // namespace
+

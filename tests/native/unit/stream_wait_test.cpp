@@ -152,7 +152,8 @@ class StreamEndingDeadline : public StreamWait {};
 TEST_P(StreamEndingDeadline, ACallThatDoesNotReturnIsGivenUpAsALostDevice)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const Hang &hang : {Hang{"Stop", "Pa_StopStream", false}, Hang{"Close", "Pa_CloseStream", true}}) {
+    for (const Hang &hang : {Hang{"Open", "Pa_OpenStream", false}, Hang{"Start", "Pa_StartStream", false},
+                             Hang{"Stop", "Pa_StopStream", false}, Hang{"Close", "Pa_CloseStream", true}}) {
         EXPECT_EXIT(
             {
                 sono::streamTiming().endingMilliseconds = 50;
