@@ -54,7 +54,25 @@ AlsaFileDevice::~AlsaFileDevice()
 
 std::vector<float> AlsaFileDevice::played() const { return readFloats(directory_ + "/out.raw"); }
 
-NoDevices::NoDevices() { unsetenv("ALSA_CONFIG_PATH"); }
-NoDevices::~NoDevices() = default;
+NoDevices::NoDevices()
+{
+    std::string pattern = (fs::temp_directory_path() / "sono-nodev-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary directory");
+    }
+    directory_ = pattern;
+    // Only a default PCM on a card that no machine has: PortAudio lists
+    // nothing, and the system's plugins (a "jack" PCM while a JACK server
+    // runs, "pulse") stay out of the list.
+    std::ofstream(directory_ + "/asound.conf") << "pcm.!default { type hw card 31 }\n";
+    setenv("ALSA_CONFIG_PATH", (directory_ + "/asound.conf").c_str(), 1);
+}
+
+NoDevices::~NoDevices()
+{
+    unsetenv("ALSA_CONFIG_PATH");
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+}
 
 } // namespace sonotest

@@ -29,14 +29,17 @@ private:
     std::string directory_;
 };
 
-// No device at all: the system's ALSA configuration on a machine without
-// sound hardware, and no JACK server.
+// No ALSA device at all, on any machine: a configuration of the test's own
+// whose only PCM cannot open. The environment is restored on destruction.
 class NoDevices {
 public:
     NoDevices();
     ~NoDevices();
     NoDevices(const NoDevices &) = delete;
     NoDevices &operator=(const NoDevices &) = delete;
+
+private:
+    std::string directory_;
 };
 
 void writeFloats(const std::string &path, const std::vector<float> &samples);
