@@ -1,6 +1,11 @@
 // The struct output in Scilab 6: the struct is made with Scilab's own struct
 // calls and stored in the command's output slot, as the stack interface's
 // create calls store each value they make.
+//
+// The calls are Scilab's unchecked ones: the checked ones report a misuse
+// through an environment of Scilab's newer gateways, which a stack-interface
+// command does not have; the arguments here are right by construction.
+#define __API_SCILAB_UNSAFE__
 #include "struct_output.hpp"
 
 #include "host_api.hpp"
@@ -32,7 +37,7 @@ bool createStruct(int position, const StructField *fields, int count)
     if (context == nullptr || context->m_pOut == nullptr || slot < 0) {
         return false;
     }
-    scilabEnv env = pvApiCtx;
+    scilabEnv env = nullptr;
     scilabVar record = scilab_createStruct(env);
     if (record == nullptr) {
         return false;

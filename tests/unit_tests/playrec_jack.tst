@@ -28,7 +28,8 @@ for period = [64, 256, 1024]
         jack = sono_test_jack_index();
         [helper, out] = sono_test_helper("loopback");
         delays = [];
-        exact = 0;
+        exact = [];
+        xruns = 0;
         for call = 1:20
             [r, report] = pa_playrecwav(y, 48000, 2, jack, jack);
             assert_checkequal(size(r), size(y));
@@ -37,19 +38,27 @@ for period = [64, 256, 1024]
             assert_checkfalse(heard == []);
             delay = heard - (lead + 1);
             delays($ + 1) = delay;
-            // A deadline that a loaded machine missed loses frames, and the
-            // report says so; every other call is compared bit for bit.
-            if report.underflows + report.overflows == 0 then
-                assert_checkequal(r(1:delay, :), zeros(delay, 2));
-                assert_checkequal(r(delay + 1:$, :), y(1:$ - delay, :));
-                exact = exact + 1;
+            // The recording shifted by the delay is the played matrix. A
+            // loaded machine makes the server miss deadlines (the report
+            // counts them); the loop then is late but mostly complete, and a
+            // call may differ only where such an xrun was reported.
+            same = delay >= 0 & and(r(1:max(delay, 0), :) == 0);
+            if same then
+                same = and(r(delay + 1:$, :) == y(1:$ - delay, :));
             end
+            if same then
+                exact($ + 1) = delay;
+            else
+                assert_checktrue(report.underflows + report.overflows > 0);
+            end
+            xruns = xruns + bool2s(report.underflows + report.overflows > 0);
         end
-        mprintf("period %d: delays of 20 calls from %d to %d frames; %d calls without xrun, each equal bit for bit\n", ..
-                period, min(delays), max(delays), exact);
-        assert_checktrue(exact >= 1);
-        assert_checkequal(delays, delays(1) * ones(delays));
-        assert_checktrue(delays(1) > 0);
+        mprintf("period %d: delays of 20 calls from %d to %d frames; %d equal bit for bit (%d calls had xruns)\n", ..
+                period, min(delays), max(delays), size(exact, "*"), xruns);
+        assert_checktrue(size(exact, "*") >= 1);
+        assert_checkequal(exact, exact(1) * ones(exact));
+        assert_checktrue(exact(1) > 0);
+        delays = exact;
         frames = sono_looplatency(48000, jack, jack);
         mprintf("period %d: sono_looplatency gives %d frames\n", period, frames);
         assert_checkequal(frames, delays(1));

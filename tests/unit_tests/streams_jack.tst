@@ -98,6 +98,14 @@ try
     assert_checktrue(gaps <= report.overflows);
     assert_checkequal(r * 32768, round(r * 32768));
 
+    // Devices of two host APIs cannot share one clock: PortAudio's verdict.
+    stage = "devices of two host APIs";
+    assert_checkerror("pa_playrecwav(zeros(100, 1), 48000, 1, jack, ""filedev"")", ..
+                      "pa_playrecwav: error: ""Illegal combination of I/O devices"".");
+    assert_checkerror("pa_playrec(zeros(100, 1), 48000, 1, ""filedev"", jack)", ..
+                      "pa_playrec: error: ""Illegal combination of I/O devices"".");
+    assert_checkequal(pa_status(), %f);
+
     // A clean stream of a few seconds: no xrun, no warning.
     stage = "A clean stream of a few seconds: no xrun, no warning";
     pa_play(zeros(4800, 2), 48000, jack);

@@ -52,6 +52,35 @@ assert_checkequal(size(y), [1500 1]);
 y = pa_recordwav(100.7, 8000, 2);
 assert_checkequal(size(y), [100 2]);
 
+// The background stream in each state, and play-and-record.
+[r, report] = pa_wait();
+assert_checkequal(r, []);
+pa_play(matrix(0.001 * (1:2000), 1000, 2), 44100, o);
+[active, frames] = pa_status();
+[r, report] = pa_wait();
+assert_checkequal(report.frames, 1000);
+pa_record(1500, 44100, 2, i);
+sleep(100);
+[active, frames] = pa_status();
+r = pa_wait();
+assert_checkequal(size(r), [1500 2]);
+pa_record(48000 * 60, 44100, 1, i);
+pa_stop();
+[r, report] = pa_wait();
+assert_checkequal(size(r, 1), report.frames);
+// Ended unread, then released by the next start.
+pa_playrec(0.1 * ones(700, 1), 44100, 2, o, i);
+for k = 1:600
+    if ~pa_status() then
+        break;
+    end
+    sleep(50);
+end
+pa_record(10, 44100, 1, i);
+r = pa_wait();
+[r, report] = pa_playrecwav(0.1 * ones(700, 2), 44100, 2, "filedev", "default");
+assert_checkequal(size(r), [700 2]);
+
 // Every kind of refusal: argument checks in the gateway, and PortAudio's
 // own codes coming back as errors.
 bad = [
@@ -99,6 +128,18 @@ bad = [
     "pa_recordwav(10, 8000, 300)"
     "pa_recordwav(10, 8000, 2, 99)"
     "pa_recordwav(2^30, 8000, 4)"
+    "pa_play(""y"")"
+    "pa_play([])"
+    "pa_play([1 2], 8000, 99)"
+    "pa_record(0)"
+    "pa_record(10, 8000, 0)"
+    "pa_record(2^30, 8000, 4)"
+    "pa_playrec([1; 2], 8000, ""2"")"
+    "pa_playrecwav([1; 2], 8000, 2, 0, 99)"
+    "[a, b, c] = pa_playrecwav([1; 2])"
+    "pa_wait(1)"
+    "pa_status(1)"
+    "pa_stop(1)"
 ];
 for k = 1:size(bad, "*")
     assert_checktrue(execstr(bad(k), "errcatch") <> 0);
