@@ -6,7 +6,9 @@
 // spectrograms where sox is found), and leaves the virtual device as it was.
 
 [root, libdir] = sono_toolboxpath();
-setenv("ALSA_CONFIG_PATH", "");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+sono_test_no_devices();
 outdir = TMPDIR + "/demo_playrec";
 setenv("SONO_DEMO_OUTPUT", outdir);
 file = TMPDIR + "/demo_playrec.txt";

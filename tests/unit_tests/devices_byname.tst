@@ -42,7 +42,7 @@ function sono_check_hostapis_against_portaudio(lister)
 endfunction
 
 // --- The virtual device: devices 0 "sono_virtual" and 1 "default" ---------
-setenv("ALSA_CONFIG_PATH", "");
+sono_test_no_devices();
 sono_virtualdevice("on");
 assert_checkequal(pa_deviceinfo(), ["sono_virtual"; "default"]);
 

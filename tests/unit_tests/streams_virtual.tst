@@ -4,7 +4,9 @@
 // The background stream's commands and pa_playrecwav on the virtual device
 // (ALSA's file plugin: no clock, so every stream runs at the CPU's speed).
 
-setenv("ALSA_CONFIG_PATH", "");
+fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
+exec(fullfile(fixtures, "devices.sci"), -1);
+sono_test_no_devices();
 sono_virtualdevice("on");
 
 // Without a stream, pa_wait() returns [] at once, with an empty report.
