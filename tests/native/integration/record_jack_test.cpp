@@ -1,6 +1,7 @@
 // Recording in real time on a JACK server with the dummy backend: the engine
-// returns once the last frame is in, never before. Precise figures belong to
-// the benchmark (scripts/bench-engines); these bounds hold on a loaded machine.
+// returns once the last frame is in, never before. How soon after is for
+// scripts/engine-timing to say; these bounds hold on a loaded machine, under
+// ThreadSanitizer too.
 #include "alsa_fixture.hpp"
 #include "engine_calls.hpp"
 #include "jack_fixture.hpp"
