@@ -180,8 +180,8 @@ typedef struct sonoStreamSetup {
 
 typedef struct sonoStreamReport {
     int frames;           /* frames moved */
-    int underflows;       /* callbacks flagged with paOutputUnderflow */
-    int overflows;        /* callbacks flagged with paInputOverflow */
+    int underflows;       /* callbacks flagged with paOutputUnderflow (streams with output) */
+    int overflows;        /* callbacks flagged with paInputOverflow (streams with input) */
     int firstXrun;        /* frame index of the first flagged callback, or -1 */
     double inputLatency;  /* seconds, from Pa_GetStreamInfo; 0 without input */
     double outputLatency; /* seconds; 0 without output */
@@ -192,7 +192,11 @@ typedef struct sonoStreamReport {
 /* Starts the background stream and returns once it runs: 0, SONO_STREAM_BUSY
  * while another one runs, or a PortAudio code (then nothing runs). A stream
  * that ended unread is released first. Input and output together run as one
- * full-duplex stream, so both move the same frames on one clock. */
+ * full-duplex stream, so both move the same frames on one clock (devices of
+ * two host APIs: paBadIODeviceCombination). frames < 1, or output channels
+ * without samples, give paBadBufferPtr; no channels at all
+ * paInvalidChannelCount; a recording beyond the 32-bit range or beyond memory
+ * paInsufficientMemory, before anything plays. */
 SONOCORE_API int startBackgroundStream(const sonoStreamSetup *setup);
 /* *active is 1 while the stream runs, *frames the frames moved so far (both 0
  * without a stream). Returns 0, or the code of the failure that ended the
