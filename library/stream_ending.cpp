@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -14,51 +16,110 @@ namespace sono {
 
 namespace {
 
-// Shared between the caller and the helper thread, which may outlive the
-// caller's wait.
+// One PortAudio call handed to the worker; shared, since the worker may
+// still run it after the caller has stopped waiting.
 struct PendingCall {
-    std::mutex mutex;
-    std::condition_variable done;
+    std::function<PaError(PaStream **)> call;
+    PaStream *stream = nullptr;
     bool finished = false;
     PaError code = paNoError;
-    PaStream *stream = nullptr;
 };
+
+// The thread that makes the calls: one for the process, so that streams do
+// not start threads of their own. A worker stuck in PortAudio is left there
+// (it ends if its call ever returns) and the next call gets a new one.
+// Never destroyed: a detached worker may use it while the process exits.
+struct Worker {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::shared_ptr<PendingCall> job;
+    bool abandoned = false;
+};
+
+Worker *current = nullptr; // touched by the interpreter's thread only
+bool forkHandlerSet = false;
+
+void run(Worker *worker)
+{
+    std::unique_lock<std::mutex> lock(worker->mutex);
+    for (;;) {
+        worker->changed.wait(lock, [worker] { return worker->job != nullptr || worker->abandoned; });
+        if (worker->job == nullptr) {
+            return;
+        }
+        const std::shared_ptr<PendingCall> job = worker->job;
+        lock.unlock();
+        PaStream *stream = job->stream;
+        const PaError code = job->call(&stream);
+        lock.lock();
+        job->stream = stream;
+        job->code = code;
+        job->finished = true;
+        worker->job = nullptr;
+        worker->changed.notify_all();
+        if (worker->abandoned) {
+            return;
+        }
+    }
+}
+
+// A forked child has no worker thread, whatever the parent had.
+void forgetWorkerInChild()
+{
+    current = nullptr;
+}
+
+Worker *worker()
+{
+    if (current != nullptr) {
+        return current;
+    }
+    if (!forkHandlerSet) {
+        forkHandlerSet = pthread_atfork(nullptr, nullptr, forgetWorkerInChild) == 0;
+    }
+    auto *fresh = new (std::nothrow) Worker();
+    if (fresh == nullptr) {
+        return nullptr;
+    }
+    try {
+        std::thread(run, fresh).detach();
+    } catch (const std::exception &) {
+        delete fresh;
+        return nullptr;
+    }
+    current = fresh;
+    return current;
+}
 
 } // namespace
 
 EndingResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStream **stream)
 {
-    const long milliseconds = streamTiming().endingMilliseconds;
-    std::shared_ptr<PendingCall> pending;
-    std::thread helper;
+    Worker *const w = worker();
+    std::shared_ptr<PendingCall> job;
     try {
-        pending = std::make_shared<PendingCall>();
-        pending->stream = *stream;
-        helper = std::thread([pending, call] {
-            PaStream *opened = pending->stream;
-            const PaError code = call(&opened);
-            const std::lock_guard<std::mutex> lock(pending->mutex);
-            pending->code = code;
-            pending->stream = opened;
-            pending->finished = true;
-            pending->done.notify_one();
-        });
+        job = std::make_shared<PendingCall>();
+        job->call = call;
     } catch (const std::exception &) {
+        job = nullptr;
+    }
+    if (w == nullptr || job == nullptr) {
         // No thread to spare: wait without a deadline, as PortAudio does.
         return {call(stream), false};
     }
-    std::unique_lock<std::mutex> lock(pending->mutex);
-    const bool finished = pending->done.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                                 [&pending] { return pending->finished; });
+    job->stream = *stream;
+    std::unique_lock<std::mutex> lock(w->mutex);
+    w->job = job;
+    w->changed.notify_all();
+    const bool finished = w->changed.wait_for(lock, std::chrono::milliseconds(streamTiming().endingMilliseconds),
+                                              [&job] { return job->finished; });
     if (!finished) {
-        lock.unlock();
-        helper.detach();
+        w->abandoned = true;
+        current = nullptr;
         return {paDeviceUnavailable, true};
     }
-    *stream = pending->stream;
-    lock.unlock();
-    helper.join();
-    return {pending->code, false};
+    *stream = job->stream;
+    return {job->code, false};
 }
 
 namespace {
