@@ -7,10 +7,6 @@
 
 namespace sono {
 
-namespace {
-constexpr int kDefaultChannels = 2;
-}
-
 bool readSampleMatrix(const char *fname, int position, SampleMatrix *matrix)
 {
     int *address = nullptr;
@@ -61,7 +57,7 @@ bool readRecordSettings(const char *fname, int position, RecordSettings *setting
 {
     const char *message = recordArgumentMessage();
     return readOrDefault(fname, position, message, getDefaultInputSampleRate, &settings->rate) &&
-           readOrDefault(fname, position + 1, message, [] { return kDefaultChannels; }, &settings->channels) &&
+           readOrDefault(fname, position + 1, message, [] { return kDefaultRecordChannels; }, &settings->channels) &&
            readDeviceOrDefault(fname, position + 2, Direction::input, message, getDefaultInputDeviceID,
                                &settings->device);
 }

@@ -60,6 +60,9 @@ bool readDeviceOrDefault(const char *fname, int position, Direction direction, c
     return true;
 }
 
+// The channels a recording has when its call names none.
+constexpr int kDefaultRecordChannels = 2;
+
 // What the recording commands read after the frame count: rate, channels and
 // device at `position`, `position` + 1 and `position` + 2, with the default
 // input device's rate, 2 channels and the default input device.
