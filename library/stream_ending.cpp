@@ -27,8 +27,9 @@ struct PendingCall {
 
 // The thread that makes the calls: one for the process, so that streams do
 // not start threads of their own. A worker stuck in PortAudio is left there
-// (it ends if its call ever returns) and the next call gets a new one.
-// Never destroyed: a detached worker may use it while the process exits.
+// and the next call gets a new one; should its call ever return, it ends and
+// releases its record, which from then on is its own. The current worker is
+// never destroyed: a detached worker may use it while the process exits.
 struct Worker {
     std::mutex mutex;
     std::condition_variable changed;
@@ -45,7 +46,7 @@ void run(Worker *worker)
     for (;;) {
         worker->changed.wait(lock, [worker] { return worker->job != nullptr || worker->abandoned; });
         if (worker->job == nullptr) {
-            return;
+            break;
         }
         const std::shared_ptr<PendingCall> job = worker->job;
         lock.unlock();
@@ -58,9 +59,13 @@ void run(Worker *worker)
         worker->job = nullptr;
         worker->changed.notify_all();
         if (worker->abandoned) {
-            return;
+            break;
         }
     }
+    // Abandoned: the caller that gave up on it has let go of the lock and
+    // never looks at this worker again.
+    lock.unlock();
+    delete worker;
 }
 
 // A forked child has no worker thread, whatever the parent had.
