@@ -113,7 +113,7 @@ sono_virtualdevice("off");
 
 // --- ALSA file devices beside a JACK dummy server --------------------------
 dev = sono_test_file_device();
-pid = sono_test_start_jack(48000, "sonodevices");
+pid = sono_test_start_jack(48000, "devs");
 try
     sono_check_hostapis_against_portaudio(lister);
     [names, types, defin, defout, counts] = pa_hostapiinfo();

@@ -26,7 +26,7 @@ function sono_test_check_warning(printed, name, report)
 endfunction
 
 dir = sono_test_file_device();
-pid = sono_test_start_jack(48000, "sonoxrun" + string(getpid()));
+pid = sono_test_start_jack(48000, "xrun");
 helper = [];
 try
     jack = sono_test_jack_index();

@@ -95,7 +95,7 @@ TEST(BackgroundAtExit, AnExitWithARunningStreamEndsPromptly)
     GTEST_FLAG_SET(death_test_style, "fast");
     const sonotest::AlsaFileDevice files;
     for (const bool kill : {false, true}) {
-        sonotest::JackDummyServer server(48000, "sonobgexit");
+        sonotest::JackDummyServer server(48000, "bgexit");
         const auto start = Clock::now();
         EXPECT_EXIT(exitWithARunningStream(server, kill), ::testing::ExitedWithCode(0), "") << kill;
         std::printf("exit with a running stream (server %s): %.3f s\n", kill ? "killed" : "alive",
@@ -196,7 +196,7 @@ TEST(BackgroundOnAlsa, DuplexPlaysExactlyTheSoundAndRecordsTheHeadOfTheInput)
 TEST(BackgroundOnAlsa, DevicesOfTwoHostApisArePortAudiosBadCombination)
 {
     const sonotest::AlsaFileDevice files;
-    sonotest::JackDummyServer server(48000, "sonobgmix");
+    sonotest::JackDummyServer server(48000, "bgmix");
     const int jack = sonotest::jackDeviceIndex();
     ASSERT_GE(jack, 0);
     sonoStreamSetup setup{};
@@ -306,7 +306,7 @@ TEST_F(BackgroundOnJack, ASecondStartWhileOneRunsIsRefusedAndTheFirstGoesOn)
 int loseTheServerUnderABackgroundPlay()
 {
     const sonotest::AlsaFileDevice files;
-    sonotest::JackDummyServer server(48000, "sonobglost");
+    sonotest::JackDummyServer server(48000, "bglost");
     sonoStreamSetup setup{};
     setup.frames = 5 * 48000;
     setup.playSamples = planarBlock(setup.frames, 2);

@@ -24,10 +24,19 @@ namespace {
 // Far beyond what jackd needs on a loaded machine (well under a second idle).
 constexpr std::chrono::seconds kStartDeadline{60};
 
+// libjack overruns a buffer of its own for server names of 24 characters or
+// more (jack_lsp and every client abort with a corrupted heap), so labels are
+// kept short: with a 7-digit process id and a 2-digit count, 6 characters.
+constexpr std::size_t kLongestServerName = 23;
+
 std::string uniqueName(const std::string &label)
 {
     static std::atomic<int> made{0};
-    return "sono-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+    const std::string name = "sono-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+    if (name.size() > kLongestServerName) {
+        throw std::runtime_error("JACK server name " + name + " is too long for libjack; use a shorter label");
+    }
+    return name;
 }
 
 std::string commandOutput(const std::string &command)

@@ -57,7 +57,7 @@ TEST(JackTestServer, AServerThatDoesNotStartFailsWithJackdsOwnWords)
 {
     const FakeJackd jackd("echo 'Too many servers already active' >&2; echo \"asked for $3\"; exit 255");
     try {
-        sonotest::JackDummyServer server(48000, "refused");
+        sonotest::JackDummyServer server(48000, "refuse");
         FAIL() << "a server that ended at once was taken for running";
     } catch (const std::runtime_error &e) {
         const std::string what = e.what();

@@ -128,7 +128,7 @@ int stallTheServerMidStream(bool recording)
 {
     const std::vector<float> none;
     sonotest::AlsaFileDevice files(none);
-    sonotest::JackDummyServer server(48000, "sonostall");
+    sonotest::JackDummyServer server(48000, "stall");
     const int device = sonotest::jackDeviceIndex();
     if (device < 0) {
         std::fprintf(stderr, "no JACK device\n");

@@ -98,7 +98,7 @@ TEST(SnapshotsOnRealPortAudio, AlsaFileDevices)
 TEST(SnapshotsOnRealPortAudio, AlsaAndAJackDummyServer)
 {
     sonotest::AlsaFileDevice devices;
-    sonotest::JackDummyServer jack(48000, "sonosnapshot");
+    sonotest::JackDummyServer jack(48000, "snap");
     ASSERT_TRUE(jack.running());
     const Expected e = portAudiosView();
     bool sawJack = false;
