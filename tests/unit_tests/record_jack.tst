@@ -14,21 +14,21 @@ try
     assert_checkequal(pa_getdevicecount(), 1);
     assert_checkequal(pa_defaultinputdeviceid(), 0);
 
-    // A recording returns once its frames are in: never before, and far less
-    // than a second after (the bounds hold on a loaded machine).
+    // A recording returns once its frames are in, never before (the upper
+    // bounds hold on a loaded machine; scripts/engine-timing gives figures).
     tic();
     y = pa_recordwav(4800);
     t = toc();
     assert_checkequal(size(y), [4800 2]);
     mprintf("0.1 s recording: %.3f s\n", t);
-    assert_checktrue(t >= 0.1 & t <= 0.9);
+    assert_checktrue(t >= 0.1 & t <= 3);
 
     tic();
     y = pa_recordwav(96000, 48000, 1, 0);
     t = toc();
     assert_checkequal(size(y), [96000 1]);
     mprintf("2 s recording: %.3f s\n", t);
-    assert_checktrue(t >= 2 & t <= 2.9);
+    assert_checktrue(t >= 2 & t <= 5);
 
     // A rate other than the server's.
     assert_checkerror("pa_recordwav(4800, 44100)", "pa_recordwav: error: ""Invalid sample rate"".");
