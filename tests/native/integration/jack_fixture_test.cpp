@@ -62,7 +62,7 @@ TEST(JackTestServer, AServerThatDoesNotStartFailsWithJackdsOwnWords)
     } catch (const std::runtime_error &e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("Too many servers already active"), std::string::npos) << what;
-        EXPECT_NE(what.find("asked for sono-refused-"), std::string::npos) << what;
+        EXPECT_NE(what.find("asked for sono-refuse-"), std::string::npos) << what;
     }
 }
 
