@@ -39,6 +39,26 @@ std::string uniqueName(const std::string &label)
     return name;
 }
 
+// Whether `pid` has ended: gone, or a zombie, which holds no socket any more.
+bool hasEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    const std::size_t afterName = line.rfind(')');
+    return afterName == std::string::npos || line.compare(afterName, 3, ") Z") == 0;
+}
+
+void waitUntilEnded(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    while (!hasEnded(pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 std::string commandOutput(const std::string &command)
 {
     std::string out;
@@ -135,7 +155,10 @@ void JackDummyServer::stop(int signal)
     }
     kill(pid_, signal);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    if (waitpid(pid_, &status, 0) != pid_) {
+        // Not this process's child (a forked test ends its parent's server).
+        waitUntilEnded(pid_);
+    }
     pid_ = -1;
     leftAnEntry_ = leftAnEntry_ || signal == SIGKILL;
 }
