@@ -129,10 +129,5 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     plan.reachedEnd = reachedEnd;
     plan.neutralise = neutralise;
     plan.record = run;
-    sono::StreamSession session(std::move(plan));
-    const PaError code = session.start();
-    if (code != paNoError) {
-        return code;
-    }
-    return session.runToEnd();
+    return sono::runToEnd(std::move(plan));
 }

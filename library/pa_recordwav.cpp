@@ -109,12 +109,7 @@ PaError recordInBracket(const std::shared_ptr<RecordRun> &run, int device, int s
     plan.reachedEnd = reachedEnd;
     plan.neutralise = neutralise;
     plan.record = run;
-    sono::StreamSession session(std::move(plan));
-    const PaError code = session.start();
-    if (code != paNoError) {
-        return code;
-    }
-    return session.runToEnd();
+    return sono::runToEnd(std::move(plan));
 }
 
 } // namespace

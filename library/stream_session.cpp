@@ -232,4 +232,14 @@ void StreamSession::endBracket()
     bracket_.reset();
 }
 
+PaError runToEnd(StreamPlan plan)
+{
+    StreamSession session(std::move(plan));
+    const PaError code = session.start();
+    if (code != paNoError) {
+        return code;
+    }
+    return session.runToEnd();
+}
+
 } // namespace sono

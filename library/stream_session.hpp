@@ -105,6 +105,10 @@ private:
     std::chrono::steady_clock::time_point lastMove_;
 };
 
+// The blocking engines' whole stream: starts a session on `plan` and looks at
+// it until the stream has ended (StreamSession::runToEnd).
+PaError runToEnd(StreamPlan plan);
+
 } // namespace sono
 
 #endif
