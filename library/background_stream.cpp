@@ -72,9 +72,16 @@ struct Background {
     PaError failure = paNoError;
     sonoStreamReport report{};
 
-    // At exit: a running stream is ended, a lost one left alone (its end is
-    // seen without calling PortAudio), and nothing waits unbounded.
-    ~Background() { release(); }
+    // At exit: a running stream is ended (a JACK one given up, see
+    // StreamSession::endAtExit), a lost one left alone, and nothing waits
+    // unbounded.
+    ~Background()
+    {
+        if (session) {
+            session->endAtExit();
+        }
+        forget();
+    }
 
     void release()
     {

@@ -169,6 +169,20 @@ PaError StreamSession::abort()
     return endNow(true);
 }
 
+void StreamSession::endAtExit()
+{
+    if (!running_) {
+        return;
+    }
+    if (!isJackHostApi(hostApi_)) {
+        (void)abort();
+        return;
+    }
+    running_ = false;
+    giveUp();
+    endBracket();
+}
+
 PaError StreamSession::endFinished()
 {
     return endNow(false);

@@ -83,6 +83,13 @@ public:
     // Aborts the running stream now and ends the bracket: 0 or a failure.
     PaError abort();
 
+    // At the process's exit: a running JACK stream is given up instead of
+    // aborted, since PortAudio's JACK layer aborts the process when it ends a
+    // stream whose server died an instant before (sooner than a probe can
+    // tell); the exit itself disconnects the client. Any other stream is
+    // aborted as usual.
+    void endAtExit();
+
     bool running() const { return running_; }
     PaStream *stream() const { return stream_; }
     PaHostApiIndex hostApi() const { return hostApi_; }
