@@ -98,6 +98,11 @@ TEST(BackgroundAtExit, AnExitWithARunningStreamEndsPromptly)
         sonotest::JackDummyServer server(48000, "bgexit");
         const auto start = Clock::now();
         EXPECT_EXIT(exitWithARunningStream(server, kill), ::testing::ExitedWithCode(0), "") << kill;
+        if (kill) {
+            // The child killed it: ended here as a killed server, so that the
+            // fixture clears what such a server leaves in JACK's registry.
+            server.stop(SIGKILL);
+        }
         std::printf("exit with a running stream (server %s): %.3f s\n", kill ? "killed" : "alive",
                     secondsSince(start));
     }
