@@ -78,7 +78,7 @@ def start_jack(name):
                               "-p", "256", "-C", "2", "-P", "2"],
                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
     deadline = time.monotonic() + 20
-    while subprocess.call(["jack_lsp", "-s", name], stdout=subprocess.DEVNULL,
+    while subprocess.call(["timeout", "10", "jack_lsp", "-s", name], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL) != 0:
         if jackd.poll() is not None or time.monotonic() > deadline:
             jackd.kill()

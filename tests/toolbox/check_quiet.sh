@@ -80,10 +80,10 @@ if [ -n "${SONO_QUIET_PRIVATE:-}" ] && command -v jackd >/dev/null; then
         </dev/null >"$work/jackd.log" 2>&1 &
     jackpid=$!
     for _ in $(seq 200); do
-        jack_lsp -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 && break
+        timeout 10 jack_lsp -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 && break
         sleep 0.05
     done
-    if jack_lsp -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1; then
+    if timeout 10 jack_lsp -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1; then
         expect_quiet "JACK server running"
         if [ -d /etc/alsa/conf.d ]; then
             mount -t tmpfs tmpfs /etc/alsa/conf.d

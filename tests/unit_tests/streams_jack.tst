@@ -115,10 +115,10 @@ try
     // Unloading the toolbox stops a running stream: its JACK ports go.
     stage = "Unloading the toolbox stops a running stream: its JACK ports go";
     pa_play(zeros(10 * 48000, 2), 48000, jack);
-    assert_checktrue(unix("jack_lsp | grep -q PortAudio") == 0);
+    assert_checktrue(unix("timeout 10 jack_lsp | grep -q PortAudio") == 0);
     [root, libdir] = sono_toolboxpath();
     exec(root + "etc/sono.quit", -1);
-    assert_checkequal(unix("jack_lsp | grep -q PortAudio"), 1);
+    assert_checkequal(unix("timeout 10 jack_lsp | grep -q PortAudio"), 1);
     sono_libdir = libdir; exec(root + "loader.sce", -1); clear sono_libdir;
     exec(fullfile(fixtures, "devices.sci"), -1);
     exec(fullfile(fixtures, "streams.sci"), -1);
@@ -136,7 +136,7 @@ try
     mprintf("a session left with a stream running ended after %.2f s\n", t);
     assert_checkequal(status, 0);
     assert_checktrue(t < 10);
-    assert_checkequal(unix("jack_lsp | grep -q PortAudio"), 1);
+    assert_checkequal(unix("timeout 10 jack_lsp | grep -q PortAudio"), 1);
 catch
     failure = lasterror();
     mprintf("failed while checking: %s\n", stage);

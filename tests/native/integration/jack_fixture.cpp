@@ -164,10 +164,12 @@ void JackDummyServer::stop(int signal)
 }
 
 // jackd accepts clients before its driver has registered the system ports:
-// a client that comes in between sees a server without devices.
+// a client that comes in between sees a server without devices. Every
+// jack_lsp has a deadline: a client of a server busy with a dead or stuck
+// client can wait on it for good, and a test must fail, not hang.
 bool JackDummyServer::portsExist() const
 {
-    const std::string ports = commandOutput("jack_lsp -s '" + name_ + "' 2>/dev/null");
+    const std::string ports = commandOutput("timeout 10 jack_lsp -s '" + name_ + "' 2>/dev/null");
     return ports.find("system:playback_1") != std::string::npos &&
            ports.find("system:capture_1") != std::string::npos;
 }
@@ -177,7 +179,7 @@ bool JackDummyServer::waitForPortAudioConnection(const std::string &suffix) cons
     const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
     while (std::chrono::steady_clock::now() < deadline) {
         // jack_lsp -c: each port on a line, its connections indented below it.
-        std::istringstream lines(commandOutput("jack_lsp -c -s '" + name_ + "' 2>/dev/null"));
+        std::istringstream lines(commandOutput("timeout 10 jack_lsp -c -s '" + name_ + "' 2>/dev/null"));
         bool ours = false;
         for (std::string line; std::getline(lines, line);) {
             const bool connection = !line.empty() && line[0] == ' ';
