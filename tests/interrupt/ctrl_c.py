@@ -13,6 +13,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -106,27 +107,46 @@ def interrupt(session, command, name):
     return seconds
 
 
+class Console:
+    """An interactive scilab-cli on a pseudo-terminal beside a JACK dummy
+    server of its own, with the toolbox loaded and `jack` set to the JACK
+    device's number. ALSA sees the virtual device's file device only (its
+    template, filled in with files of the test's own), never the system's
+    configuration."""
+
+    def __init__(self, scilab, root, libdir, label):
+        server = "sono-%s-%d" % (label, os.getpid())
+        self.work = tempfile.mkdtemp(prefix="sono-%s-" % label)
+        conf = os.path.join(self.work, "asound.conf")
+        with open(os.path.join(root, "etc", "virtual-device", "asound.conf.in")) as template:
+            text = template.read()
+        capture = os.path.join(self.work, "in.raw")
+        open(capture, "wb").close()
+        with open(conf, "w") as f:
+            f.write(text.replace("@PLAYBACK_FILE@", os.path.join(self.work, "out.raw"))
+                        .replace("@CAPTURE_FILE@", capture))
+        env = dict(os.environ, JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=server,
+                   ALSA_CONFIG_PATH=conf, TERM="dumb")
+        self.jackd = start_jack(server)
+        self.session = Session([scilab, "-nb"], env)
+        self.session.read_until(rb"-->", PROMPT_WAIT)
+        self.session.send("sono_libdir = '%s'; exec('%s/loader.sce', -1); clear sono_libdir;\r" % (libdir, root))
+        self.session.send('jack = find(pa_deviceinfo() == "system") - 1; mprintf("jack device %d\\n", jack);\r')
+        self.session.read_until(rb"jack device [0-9]+", PROMPT_WAIT)
+        self.session.read_until(rb"-->", PROMPT_WAIT)
+
+    def close(self):
+        self.session.close()
+        self.jackd.terminate()
+        self.jackd.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
 def main():
     scilab, root, libdir = sys.argv[1:4]
-    server = "sonoctrlc%d" % os.getpid()
-    work = tempfile.mkdtemp(prefix="sono-ctrlc-")
-    conf = os.path.join(work, "asound.conf")
-    # An ALSA device of the test's own, so that the system's configuration
-    # plays no part; the JACK device is found by its name.
-    with open(conf, "w") as f:
-        f.write('pcm.filedev { type file slave.pcm { type null } file "%s/out.raw" format "raw" }\n'
-                'pcm.!default { type plug slave { pcm "filedev" format FLOAT_LE } }\n' % work)
-    env = dict(os.environ, JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=server,
-               ALSA_CONFIG_PATH=conf, TERM="dumb")
-    jackd = start_jack(server)
-    session = Session([scilab, "-nb"], env)
+    console = Console(scilab, root, libdir, "ctrlc")
+    session = console.session
     try:
-        session.read_until(rb"-->", PROMPT_WAIT)
-        session.send("sono_libdir = '%s'; exec('%s/loader.sce', -1); clear sono_libdir;\r" % (libdir, root))
-        session.send('jack = find(pa_deviceinfo() == "system") - 1; mprintf("jack device %d\\n", jack);\r')
-        session.read_until(rb"jack device [0-9]+", PROMPT_WAIT)
-        session.read_until(rb"-->", PROMPT_WAIT)
-
         interrupt(session, "pa_playwav(zeros(10 * 48000, 2), 48000, jack)", "pa_playwav")
         interrupt(session, "y = pa_recordwav(10 * 48000, 48000, 2, jack)", "pa_recordwav")
 
@@ -142,9 +162,7 @@ def main():
         session.send("exit\r")
         print("ctrl_c: 1 passed, 0 failed")
     finally:
-        session.close()
-        jackd.terminate()
-        jackd.wait()
+        console.close()
 
 
 if __name__ == "__main__":

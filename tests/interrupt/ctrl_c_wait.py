@@ -9,12 +9,10 @@ assigned; a background play afterwards runs to its end.
     usage: ctrl_c_wait.py SCILAB_CLI TOOLBOX_ROOT LIBRARY_DIR
 """
 import os
-import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ctrl_c import PROMPT_WAIT, Session, fail, interrupt, start_jack  # noqa: E402
+from ctrl_c import Console, interrupt  # noqa: E402
 
 
 def expect(session, command, pattern):
@@ -25,22 +23,9 @@ def expect(session, command, pattern):
 
 def main():
     scilab, root, libdir = sys.argv[1:4]
-    server = "sonoctrlcwait%d" % os.getpid()
-    work = tempfile.mkdtemp(prefix="sono-ctrlc-wait-")
-    conf = os.path.join(work, "asound.conf")
-    with open(conf, "w") as f:
-        f.write('pcm.filedev { type file slave.pcm { type null } file "%s/out.raw" format "raw" }\n'
-                'pcm.!default { type plug slave { pcm "filedev" format FLOAT_LE } }\n' % work)
-    env = dict(os.environ, JACK_NO_START_SERVER="1", JACK_DEFAULT_SERVER=server,
-               ALSA_CONFIG_PATH=conf, TERM="dumb")
-    jackd = start_jack(server)
-    session = Session([scilab, "-nb"], env)
+    console = Console(scilab, root, libdir, "ctrlw")
+    session = console.session
     try:
-        session.read_until(rb"-->", PROMPT_WAIT)
-        session.send("sono_libdir = '%s'; exec('%s/loader.sce', -1); clear sono_libdir;\r" % (libdir, root))
-        session.send('jack = find(pa_deviceinfo() == "system") - 1; mprintf("jack device %d\\n", jack);\r')
-        session.read_until(rb"jack device [0-9]+", PROMPT_WAIT)
-        session.read_until(rb"-->", PROMPT_WAIT)
         stopped = ('[a, f] = pa_status(); mprintf("after: active %d, collected %d\\n", bool2s(a), '
                    'bool2s(pa_wait() == []));')
 
@@ -61,9 +46,7 @@ def main():
         session.send("exit\r")
         print("ctrl_c_wait: 1 passed, 0 failed")
     finally:
-        session.close()
-        jackd.terminate()
-        jackd.wait()
+        console.close()
 
 
 if __name__ == "__main__":
