@@ -74,15 +74,19 @@ TEST_F(JackServerProbe, ABracketWhoseServerWentAwayIsNotTerminated)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            FakeJackServer server("sono-unit-bracket");
-            fakepa::script().devices = {device("card")};
-            bool ok = Pa_Initialize() == paNoError;
-            server.die();
-            sono::endBracket(sono::JackServer::Answers);
-            ok = ok && testlog::countOf("Pa_Terminate") == 0 && fakepa::openBrackets() == 1;
-            ok = ok && sono::jackServerWasLost();
-            // Later brackets end as usual: PortAudio's own count stays above zero.
-            ok = ok && getdevicecount() == 1 && testlog::countOf("Pa_Terminate") == 1;
+            bool ok = false;
+            {
+                // Ended before the exit, which runs no destructor: its socket file goes.
+                FakeJackServer server("sono-unit-bracket");
+                fakepa::script().devices = {device("card")};
+                ok = Pa_Initialize() == paNoError;
+                server.die();
+                sono::endBracket(sono::JackServer::Answers);
+                ok = ok && testlog::countOf("Pa_Terminate") == 0 && fakepa::openBrackets() == 1;
+                ok = ok && sono::jackServerWasLost();
+                // Later brackets end as usual: PortAudio's own count stays above zero.
+                ok = ok && getdevicecount() == 1 && testlog::countOf("Pa_Terminate") == 1;
+            }
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -93,17 +97,22 @@ TEST_F(JackServerProbe, AJackStreamIsNotStoppedOrClosedOnceItsServerIsGone)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            FakeJackServer server("sono-unit-stream");
-            fakepa::Device jack = device("system");
-            jack.hostApi = paJACK;
-            fakepa::script().devices = {jack};
-            fakepa::script().buffersPerCheck = 1000;
-            // The server dies as the stream opens; the sound still plays out.
-            fakepa::script().onOpenStream = [&server](const fakepa::OpenedStream &) { server.die(); };
-            const std::vector<float> planar(2000, 0.5f);
-            bool ok = pa_playwav(planar.data(), 2000, 2, 0, 48000) == paDeviceUnavailable;
-            ok = ok && testlog::countOf("Pa_StopStream") == 0 && testlog::countOf("Pa_CloseStream") == 0;
-            ok = ok && testlog::countOf("Pa_Terminate") == 1 && fakepa::openBrackets() == 1;
+            bool ok = false;
+            {
+                // Ended before the exit, which runs no destructor: its socket file goes.
+                FakeJackServer server("sono-unit-stream");
+                fakepa::Device jack = device("system");
+                jack.hostApi = paJACK;
+                fakepa::script().devices = {jack};
+                fakepa::script().buffersPerCheck = 1000;
+                // The server dies as the stream opens; the sound still plays out.
+                fakepa::script().onOpenStream = [&server](const fakepa::OpenedStream &) { server.die(); };
+                const std::vector<float> planar(2000, 0.5f);
+                ok = pa_playwav(planar.data(), 2000, 2, 0, 48000) == paDeviceUnavailable;
+                ok = ok && testlog::countOf("Pa_StopStream") == 0 && testlog::countOf("Pa_CloseStream") == 0;
+                ok = ok && testlog::countOf("Pa_Terminate") == 1 && fakepa::openBrackets() == 1;
+                fakepa::script().onOpenStream = nullptr;
+            }
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
