@@ -161,10 +161,8 @@ PaError startIn(Background &bg, const sonoStreamSetup &setup, sono::HostBlock<fl
     if (!fitsIn32Bits(captured) || !fitsIn32Bits(played)) {
         return paInsufficientMemory;
     }
-    std::shared_ptr<BackgroundRun> run;
-    try {
-        run = std::make_shared<BackgroundRun>();
-    } catch (const std::bad_alloc &) {
+    const std::shared_ptr<BackgroundRun> run = sono::newStreamRecord<BackgroundRun>();
+    if (!run) {
         return paInsufficientMemory;
     }
     run->play = play.release();

@@ -108,10 +108,8 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     if (samples == nullptr) {
         return paBadBufferPtr;
     }
-    std::shared_ptr<PlayRun> run;
-    try {
-        run = std::make_shared<PlayRun>();
-    } catch (const std::bad_alloc &) {
+    const std::shared_ptr<PlayRun> run = sono::newStreamRecord<PlayRun>();
+    if (!run) {
         return paInsufficientMemory;
     }
     run->data = paPlayData{samples, 0, sampleCount, channels};

@@ -125,10 +125,8 @@ double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *
         *error = paInsufficientMemory;
         return nullptr;
     }
-    std::shared_ptr<RecordRun> run;
-    try {
-        run = std::make_shared<RecordRun>();
-    } catch (const std::bad_alloc &) {
+    const std::shared_ptr<RecordRun> run = sono::newStreamRecord<RecordRun>();
+    if (!run) {
         *error = paInsufficientMemory;
         return nullptr;
     }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace sono {
@@ -47,6 +48,18 @@ struct StreamPlan {
     void (*neutralise)(void *userData) = nullptr;
     std::shared_ptr<void> record;
 };
+
+// A new record for a stream's callback (the plan's `record`), or null when
+// there is no memory for it.
+template <typename Run>
+std::shared_ptr<Run> newStreamRecord()
+{
+    try {
+        return std::make_shared<Run>();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
 
 // The record of the device a stream is to open on, read inside the bracket,
 // or null with the code the engine answers instead: paInvalidDevice where
