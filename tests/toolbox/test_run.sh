@@ -31,20 +31,25 @@ for name in "$@"; do
 done
 [ -n "$names" ] && names="[$names]" || names="[]"
 # test_run prints one line per test and, with show_error, the end of a failed
-# test's output, but not the error itself: that is in the test's diary, which
-# is shown here. test_run's result decides the exit status.
+# test's output, but not the error itself. Each failed test is named again at
+# the end with test_run's reason and the end of its diary, where the error
+# is. test_run's result decides the exit status.
 cat >"$scratch/run.sce" <<SCE
-ok = test_run("$toolbox", $names, ["no_check_error_output", "show_error"]);
+ok = test_run("$toolbox", $names, ["no_check_error_output", "show_error"], "$scratch/results.xml");
 if ~ok then
-    for diary = listfiles(TMPDIR + "/*.dia.tmp")'
-        text = mgetl(diary);
-        where = grep(text, "/^at line .* of executed file /", "r");
-        if where <> [] then
-            text = text(where(\$):\$);
-            mprintf("\n   %s, where it failed:\n", basename(diary));
-            mprintf("     %s\n", text(text <> ""));
+    doc = xmlRead("$scratch/results.xml");
+    failed = xmlXPath(doc, "//testcase[failure]");
+    for k = 1:size(failed, "*")
+        name = failed(k).attributes.name;
+        mprintf("\n   %s failed: %s\n", name, failed(k).children(1).attributes.type);
+        diary = TMPDIR + "/" + name + ".dia.tmp";
+        if isfile(diary) then
+            text = mgetl(diary);
+            text = text(text <> "");
+            mprintf("     %s\n", text(max(1, size(text, "*") - 14):\$));
         end
     end
+    xmlDelete(doc);
 end
 exit(bool2s(~ok));
 SCE
