@@ -60,7 +60,7 @@ function sono_build_help(root)
     end
     mprintf("sono: building the help pages in a headless Scilab\n");
     log = TMPDIR + "/sono_help_build.log";
-    status = host("SCI_DISABLE_TK=1 SCI_JAVA_ENABLE_HEADLESS=1 scilab -nw -nb -quit -f """ + script + """ >""" + log + """ 2>&1");
+    status = host("sh """ + root + "help/build_headless.sh"" """ + log + """");
     // Java's own chatter (its options, the graphics it cannot have headless) is left out.
     said = mgetl(log);
     said([grep(said, ["Picked up _JAVA_OPTIONS", "GLException"]), grep(said, "/^\s*\[\d+\]: /", "r")]) = [];

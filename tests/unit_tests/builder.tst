@@ -55,6 +55,7 @@ if status == 0 then
     dir = sono_test_scratch("help", "");
     mkdir(dir + "help/en_US");
     copyfile(root + "help/builder_help.sce", dir + "help");
+    copyfile(root + "help/build_headless.sh", dir + "help");
     copyfile(root + "help/en_US/pa_getversion.xml", dir + "help/en_US");
     exec(dir + "builder.sce", -1);
     assert_checktrue(isfile(dir + "jar/scilab_en_US_help.jar"));
