@@ -1,4 +1,4 @@
-/* A JACK client for the toolbox's tests, in one of four roles:
+/* A JACK client for the toolbox's tests, in one of five roles:
  *
  *   sono_jack_helper loopback   connects every PortAudio:out_N to PortAudio:in_N
  *                               as soon as both ports exist, for as long as it runs
@@ -11,6 +11,8 @@
  *   sono_jack_helper xrun MS    sleeps MS milliseconds in its process callback
  *                               every 20th cycle, so that the server misses
  *                               its deadline
+ *   sono_jack_helper xruns      counts the server's xruns and, once it ends,
+ *                               prints "xruns N"
  *
  * It joins the default server (JACK_DEFAULT_SERVER), prints "ready" on stdout
  * once active, and ends on SIGTERM or SIGINT. */
@@ -24,7 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum role { LOOPBACK, SOURCE, MONITOR, XRUN };
+enum role { LOOPBACK, SOURCE, MONITOR, XRUN, XRUNS };
 
 static enum role role;
 static jack_client_t *client;
@@ -33,6 +35,7 @@ static long sleepMs;
 static unsigned long long frameCounter;
 static unsigned long cycles;
 static _Atomic double lastSound = -1.0;
+static atomic_ulong xruns;
 static volatile sig_atomic_t ending;
 
 static double wallClock(void)
@@ -66,6 +69,13 @@ static int process(jack_nframes_t frames, void *arg)
     return 0;
 }
 
+static int countXrun(void *arg)
+{
+    (void)arg;
+    atomic_fetch_add(&xruns, 1);
+    return 0;
+}
+
 static void onSignal(int signal)
 {
     (void)signal;
@@ -87,7 +97,7 @@ static void connectIfPresent(const char *from, const char *to)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s loopback|source|monitor|xrun MS\n", argv[0]);
+        fprintf(stderr, "usage: %s loopback|source|monitor|xrun MS|xruns\n", argv[0]);
         return 2;
     }
     if (strcmp(argv[1], "loopback") == 0) {
@@ -99,6 +109,8 @@ int main(int argc, char **argv)
     } else if (strcmp(argv[1], "xrun") == 0 && argc >= 3) {
         role = XRUN;
         sleepMs = atol(argv[2]);
+    } else if (strcmp(argv[1], "xruns") == 0) {
+        role = XRUNS;
     } else {
         fprintf(stderr, "%s: unknown role %s\n", argv[0], argv[1]);
         return 2;
@@ -118,6 +130,9 @@ int main(int argc, char **argv)
         port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     }
     jack_set_process_callback(client, process, NULL);
+    if (role == XRUNS) {
+        jack_set_xrun_callback(client, countXrun, NULL);
+    }
     if (jack_activate(client) != 0) {
         fprintf(stderr, "%s: cannot activate\n", argv[0]);
         jack_client_close(client);
@@ -154,7 +169,15 @@ int main(int argc, char **argv)
         }
         usleep(1000);
     }
+    if (role == XRUNS) {
+        /* The server tells its clients of an xrun from another thread: one
+         * just before the end may still be on its way. */
+        usleep(200000);
+    }
     jack_client_close(client);
+    if (role == XRUNS) {
+        printf("xruns %lu\n", atomic_load(&xruns));
+    }
     if (role == MONITOR) {
         const double last = atomic_load(&lastSound);
         if (last < 0) {
