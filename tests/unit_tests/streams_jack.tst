@@ -25,7 +25,8 @@ try
     pa_play(0.25 * ones(3 * 48000, 2), 48000, jack);
     t = toc();
     mprintf("pa_play of 3 s returned after %.3f s\n", t);
-    assert_checktrue(t < 1);
+    // Returned before its sound could have ended, however loaded the machine.
+    assert_checktrue(t < 3);
     [active, first] = pa_status();
     assert_checktrue(active);
     sleep(300);
