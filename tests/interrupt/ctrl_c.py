@@ -82,7 +82,13 @@ def start_jack(name):
     while subprocess.call(["timeout", "10", "jack_lsp", "-s", name], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL) != 0:
         if jackd.poll() is not None or time.monotonic() > deadline:
-            jackd.kill()
+            # SIGTERM: a server that got as far as JACK's registry leaves it.
+            jackd.terminate()
+            try:
+                jackd.wait(10)
+            except subprocess.TimeoutExpired:
+                jackd.kill()
+                jackd.wait()
             log.seek(0)
             fail("jackd did not start; it said:\n" + log.read().decode(errors="replace"))
         time.sleep(0.05)

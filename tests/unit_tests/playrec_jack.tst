@@ -22,7 +22,7 @@ y = [zeros(lead, 2); noise; zeros(9600, 2)];
 
 dir = sono_test_file_device();
 for period = [64, 256, 1024]
-    pid = sono_test_start_jack(48000, "plyrec" + string(getpid()), period);
+    pid = sono_test_start_jack(48000, "plyrec", period);
     helper = [];
     try
         jack = sono_test_jack_index();

@@ -12,7 +12,7 @@ exec(fullfile(fixtures, "devices.sci"), -1);
 exec(fullfile(fixtures, "streams.sci"), -1);
 
 dir = sono_test_file_device();
-pid = sono_test_start_jack(48000, "stream" + string(getpid()));
+pid = sono_test_start_jack(48000, "stream");
 helper = [];
 stage = "the start";
 try

@@ -24,9 +24,9 @@ namespace {
 // Far beyond what jackd needs on a loaded machine (well under a second idle).
 constexpr std::chrono::seconds kStartDeadline{60};
 
-// libjack overruns a buffer of its own for server names of 24 characters or
-// more (jack_lsp and every client abort with a corrupted heap), so labels are
-// kept short: with a 7-digit process id and a 2-digit count, 6 characters.
+// jack_lsp, which tells when a server is ready, aborts with a corrupted heap
+// on some server names of 24 characters or more, so labels are kept short:
+// with a 7-digit process id and a 2-digit count, 6 characters.
 constexpr std::size_t kLongestServerName = 23;
 
 std::string uniqueName(const std::string &label)
@@ -49,6 +49,20 @@ bool hasEnded(pid_t pid)
     }
     const std::size_t afterName = line.rfind(')');
     return afterName == std::string::npos || line.compare(afterName, 3, ") Z") == 0;
+}
+
+// A client still connected when its server was killed keeps its semaphore,
+// /dev/shm/jack_sem.UID_SERVER_CLIENT: the server that reclaims the name
+// does not know that client, so nothing else removes it.
+void removeDeadClientsSemaphores(const std::string &server)
+{
+    const std::string prefix = "jack_sem." + std::to_string(getuid()) + "_" + server + "_";
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 void waitUntilEnded(pid_t pid)
@@ -104,6 +118,7 @@ JackDummyServer::~JackDummyServer()
     if (running()) {
         stop(SIGTERM);
     }
+    removeDeadClientsSemaphores(name_);
     unsetenv("JACK_DEFAULT_SERVER");
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);

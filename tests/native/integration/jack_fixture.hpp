@@ -17,7 +17,8 @@ namespace sonotest {
 // A server ended with SIGKILL leaves its entry in JACK's registry under
 // /dev/shm, and JACK refuses a ninth server while eight such entries exist.
 // The entry is reclaimed only by a server of the same name, so the
-// destructor of a killed server starts it once more and ends it properly.
+// destructor of a killed server starts it once more and ends it properly,
+// and then removes the semaphores of the clients that died with it.
 class JackDummyServer {
 public:
     explicit JackDummyServer(int sampleRate = 48000, const std::string &label = "test");
