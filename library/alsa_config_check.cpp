@@ -1,6 +1,7 @@
 #include "alsa_config_check.hpp"
 
 #include "loaded_library.hpp"
+#include "quiet_diagnostics.hpp"
 #include "sonocore.h"
 
 #include <sys/stat.h>
@@ -116,6 +117,9 @@ namespace sono {
 
 int alsaConfigProblem()
 {
+    // Reading the configuration makes alsa-lib complain (a file of the list
+    // it cannot find, a syntax error): its handler is set first, whoever asks.
+    applyDiagnosticsChoice(diagnosticsWanted());
     const char *value = std::getenv("ALSA_CONFIG_PATH");
     if (value == nullptr || *value == '\0') {
         return SONO_ALSA_CONFIG_USABLE; // alsa-lib reads the system's configuration

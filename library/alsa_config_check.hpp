@@ -7,7 +7,8 @@
 
 namespace sono {
 
-// One of the SONO_ALSA_CONFIG_* values of sonocore.h.
+// One of the SONO_ALSA_CONFIG_* values of sonocore.h. Quiets alsa-lib (or
+// lets it speak, with SONO_VERBOSE=1) before it reads the configuration.
 int alsaConfigProblem();
 
 } // namespace sono

@@ -1,16 +1,12 @@
 #include "portaudio_start.hpp"
 
 #include "alsa_config_check.hpp"
-#include "quiet_diagnostics.hpp"
 #include "sonocore.h"
 
 namespace sono {
 
 bool readyForPortAudio()
 {
-    // Before the configuration is read, so that alsa-lib's own complaints
-    // about it are quiet as well.
-    applyDiagnosticsChoice(diagnosticsWanted());
     return alsaConfigProblem() == SONO_ALSA_CONFIG_USABLE;
 }
 

@@ -84,8 +84,10 @@ TEST_F(Diagnostics, QuietUnlessVerboseAsked)
     EXPECT_NE(verbose.find("Cannot connect to server"), std::string::npos) << verbose;
     EXPECT_EQ(count, 2);
 
-    // Back to quiet within the same process.
+    // Back to quiet within the same process, already for the check of the
+    // configuration that the gateway makes before every command.
     unsetenv("SONO_VERBOSE");
+    EXPECT_EQ(stderrOf([] { EXPECT_EQ(getAlsaConfigProblem(), SONO_ALSA_CONFIG_USABLE); }), "");
     EXPECT_EQ(stderrOf([&] { count = getdevicecount(); }), "");
 }
 
