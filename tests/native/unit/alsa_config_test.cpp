@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,40 @@ TEST_F(AlsaConfig, VersionCommandsStillAnswer)
     sonogate_();
     EXPECT_TRUE(emuhost::host().errors.empty());
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 2);
+}
+
+// A background stream started under a usable configuration can be asked
+// about, stopped and collected after the configuration went bad.
+TEST_F(AlsaConfig, BackgroundStreamIsStoppedAndCollectedWhateverTheConfiguration)
+{
+    const auto call = [](const char *command, std::vector<emuhost::Value> inputs, int outputs) {
+        auto &h = emuhost::host();
+        h.inputs = std::move(inputs);
+        h.errors.clear();
+        emuhost::StackContext context;
+        context.inputs = static_cast<int>(h.inputs.size());
+        context.outputs = outputs;
+        sonogate(const_cast<wchar_t *>(std::wstring(command, command + std::strlen(command)).c_str()));
+        h.stackContexts = {&context};
+        std::string name = command;
+        h.registered[command](name.data(), &context);
+        h.stackContexts.clear();
+    };
+    use(name("device.conf"));
+    call("pa_record", {emuhost::Value::scalar(1 << 20)}, 1);
+    ASSERT_TRUE(emuhost::host().errors.empty());
+
+    use(name("missing.conf"));
+    for (const char *command : {"pa_status", "pa_stop", "pa_wait"}) {
+        call(command, {}, 1);
+        EXPECT_TRUE(emuhost::host().errors.empty()) << command << ": " << emuhost::host().errors.front();
+    }
+    EXPECT_EQ(testlog::countOf("Pa_Initialize"), testlog::countOf("Pa_Terminate"));
+    // A command that starts PortAudio is still refused.
+    call("pa_play", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}, 1);
+    EXPECT_EQ(emuhost::host().errors,
+              std::vector<std::string>{"pa_play: ALSA_CONFIG_PATH names " + name("missing.conf") +
+                                       ", which does not exist.\n"});
 }
 
 } // namespace
