@@ -27,10 +27,12 @@ void rememberLostStream(PaHostApiIndex hostApi)
 
 void endBracket(JackServer atStart)
 {
-    if (atStart == JackServer::Answers && !portAudioKept && probeJackServer() == JackServer::Gone) {
+    if (atStart == JackServer::Answers && probeJackServer() == JackServer::Gone) {
         jackLost = true;
-        portAudioKept = true;
-        return;
+        if (!portAudioKept) {
+            portAudioKept = true;
+            return;
+        }
     }
     (void)Pa_Terminate();
 }
@@ -38,6 +40,11 @@ void endBracket(JackServer atStart)
 bool jackServerWasLost()
 {
     return jackLost;
+}
+
+bool portAudioIsKept()
+{
+    return portAudioKept;
 }
 
 } // namespace sono

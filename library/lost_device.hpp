@@ -40,6 +40,10 @@ void endBracket(JackServer atStart);
 // Whether a JACK server was lost earlier in this process.
 bool jackServerWasLost();
 
+// Whether the process-long reference has been taken: from then on no
+// Pa_Terminate closes a stream that was left open.
+bool portAudioIsKept();
+
 } // namespace sono
 
 #endif

@@ -21,16 +21,17 @@ namespace sono {
 // queries as it does uninitialized.
 class QueryBracket {
 public:
-    QueryBracket() : ready_(readyForPortAudio()), jack_(ready_ ? probeJackServer() : JackServer::Unknown)
+    QueryBracket()
+        : ready_(readyForPortAudio()), jack_(ready_ ? probeJackServer() : JackServer::Unknown),
+          opened_(ready_ && Pa_Initialize() == paNoError)
     {
-        if (ready_) {
-            (void)Pa_Initialize();
-        }
     }
     ~QueryBracket()
     {
-        if (ready_) {
+        if (opened_) {
             endBracket(jack_);
+        } else if (ready_) {
+            (void)Pa_Terminate(); // a bracket that never opened takes no reference
         }
     }
     QueryBracket(const QueryBracket &) = delete;
@@ -39,6 +40,7 @@ public:
 private:
     bool ready_;
     JackServer jack_;
+    bool opened_;
 };
 
 // Engines: the bracket is open only if Pa_Initialize succeeded, and only an

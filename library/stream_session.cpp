@@ -105,17 +105,28 @@ PaError StreamSession::start()
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
-    lastProgress_ = plan_.progress(plan_.userData);
-    lastMove_ = Clock::now();
     const EndingResult started = callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); },
                                                     &stream_);
     if (started.stuck) {
         return giveUpStarting();
     }
     if (started.code != paNoError) {
+        // Left for Pa_Terminate to dispose of, unless PortAudio stays
+        // initialized for good: then nothing else would close it.
+        if (portAudioIsKept()) {
+            const EndingResult closed = callWithinDeadline(
+                [](PaStream **stream) { return Pa_CloseStream(*stream); }, &stream_);
+            if (closed.stuck) {
+                giveUp();
+            }
+        }
         endBracket();
         return started.code;
     }
+    // The stall clock starts once the stream runs: a start that took long
+    // (a loaded JACK server) is no stall.
+    lastProgress_ = plan_.progress(plan_.userData);
+    lastMove_ = Clock::now();
     running_ = true;
     return paNoError;
 }
@@ -199,6 +210,12 @@ PaError StreamSession::endNow(bool abortIt)
         giveUp();
     } else if (ending.code == paNoError) {
         stream_ = nullptr;
+    } else if (portAudioIsKept()) {
+        // A stream whose stop or close failed stays open for good, and its
+        // callback may still be called: it must touch no buffer, and its
+        // record must outlive the session.
+        plan_.neutralise(plan_.userData);
+        keepForGood(plan_.record);
     }
     endBracket();
     return ending.code;

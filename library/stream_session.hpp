@@ -78,7 +78,8 @@ public:
 
     // Opens the bracket, checks the devices, opens and starts the stream: 0
     // or the first failure (then the bracket has ended again). A stream whose
-    // start failed is left for Pa_Terminate to dispose of.
+    // start failed is left for Pa_Terminate to dispose of, or closed here
+    // once PortAudio stays initialized for good.
     PaError start();
 
     // One look at the running stream. While it runs, returns true. Once it

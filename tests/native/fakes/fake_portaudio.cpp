@@ -3,9 +3,11 @@
 #include "event_log.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace fakepa {
@@ -175,6 +177,14 @@ const std::vector<float> &played() { return state().played; }
 int callbackCalls() { return state().callbackCalls; }
 int openBrackets() { return state().brackets; }
 void killServer() { state().stream.complete = true; }
+bool runLateCallback()
+{
+    if (!state().streamOpen) {
+        return false;
+    }
+    runOneBuffer();
+    return true;
+}
 bool streamOpen() { return state().streamOpen; }
 
 } // namespace fakepa
@@ -398,6 +408,7 @@ PaError Pa_StartStream(PaStream *)
         return paTimedOut;
     }
     if (code == paNoError) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(state().script.startMilliseconds));
         state().stream.started = true;
     }
     return code;
@@ -412,6 +423,10 @@ PaError Pa_IsStreamActive(PaStream *)
     auto &s = state();
     if (!s.stream.started || s.stream.complete) {
         return 0;
+    }
+    if (s.script.silentLooks > 0) {
+        --s.script.silentLooks;
+        return 1;
     }
     // The look that runs the last buffer still sees the stream active, as
     // PortAudio does while it plays its own buffers out.

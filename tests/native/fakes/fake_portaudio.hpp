@@ -60,6 +60,11 @@ struct Script {
     // Pa_CloseStream) that block until releaseHungCalls() and then answer
     // paTimedOut, changing nothing.
     std::vector<std::string> hangingCalls;
+    // Pa_StartStream takes this long and then succeeds, and the first
+    // `silentLooks` looks of the started stream move no frame, as with a
+    // loaded JACK server that starts slowly.
+    int startMilliseconds = 0;
+    int silentLooks = 0;
     // What Pa_GetStreamInfo reports for the stream.
     double inputLatency = 0.011;
     double outputLatency = 0.022;
@@ -90,6 +95,10 @@ int callbackCalls();
 // Kills the running stream's server: the stream goes inactive at once and its
 // callback is never called again, as with a JACK server that was killed.
 void killServer();
+
+// Calls the callback of a stream that is still open once more, as PortAudio
+// does for a stream it never closed; false when no stream is open.
+bool runLateCallback();
 
 // Unblocks the calls of Script::hangingCalls and waits until they have
 // returned.

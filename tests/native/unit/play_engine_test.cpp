@@ -3,7 +3,9 @@
 #include "doubles_fixture.hpp"
 #include "sonocore.h"
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -241,6 +243,33 @@ TEST_F(LostJackPlayback, LaterRefusesJackButPlaysElsewhere)
             ok = ok && play(0) == paNoError;            // the device on another host API
             ok = ok && getdevicecount() == 2;           // queries still answer
             ok = ok && fakepa::openBrackets() == 1;     // and never end PortAudio's last bracket
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Once PortAudio stays initialized for good, no Pa_Terminate closes a stream
+// left open: one whose stop failed keeps a record that outlives the call, so
+// that a late callback touches nothing freed (the sanitizer build sees it),
+// and one whose start failed is closed by the engine.
+TEST_F(LostJackPlayback, LaterStreamsLeftOpenAreSafe)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fakepa::script().streamDiesAfterBuffers = 2;
+            bool ok = play() == paDeviceUnavailable;
+            fakepa::script().streamDiesAfterBuffers.reset();
+
+            fakepa::failCall("Pa_StopStream", paInternalError, testlog::countOf("Pa_StopStream") + 1);
+            auto samples = std::make_unique<float[]>(planar.size());
+            std::copy(planar.begin(), planar.end(), samples.get());
+            ok = ok && pa_playwav(samples.get(), static_cast<int>(planar.size()), 2, 0, 44100) == paInternalError;
+            samples.reset(); // the caller's buffer goes once the command has returned
+            ok = ok && fakepa::streamOpen() && fakepa::runLateCallback();
+
+            fakepa::failCall("Pa_StartStream", paInternalError, testlog::countOf("Pa_StartStream") + 1);
+            ok = ok && play(0) == paInternalError && !fakepa::streamOpen();
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -119,6 +119,15 @@ TEST_P(StreamWait, AStreamThatMovesNothingIsALostDevice)
     EXPECT_EQ(count("Pa_Terminate"), 1);
 }
 
+TEST_P(StreamWait, ASlowStartIsNoStall)
+{
+    sono::streamTiming().stallMilliseconds = 50;
+    fakepa::script().startMilliseconds = 150;
+    fakepa::script().silentLooks = 1;
+    EXPECT_EQ(GetParam().run(), paNoError);
+    EXPECT_EQ(count("Pa_AbortStream"), 0);
+}
+
 // The scenarios that give a stream up change the library for the rest of the
 // process, so each runs in a child process of its own.
 TEST_P(StreamWait, AStalledJackStreamIsGivenUpWithoutAnyStop)
