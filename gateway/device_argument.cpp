@@ -57,7 +57,7 @@ void raiseSeveral(const char *fname, const std::string &text, std::optional<Dire
 
 bool readTextAt(const char *fname, int position, int *address, std::string *text)
 {
-    if (isScalar(pvApiCtx, address) == 0) {
+    if (!isSingleElement(address)) {
         Scierror(999, _("%s: Wrong size for input argument #%d.\n"), fname, position);
         return false;
     }

@@ -21,14 +21,18 @@ bool readScalarArgument(const char *fname, int position, const char *wrongTypeMe
     return readScalarAt(fname, position, address, wrongTypeMessage, value);
 }
 
+bool isSingleElement(int *address)
+{
+    return isScalar(pvApiCtx, address) != 0 && isHypermatType(pvApiCtx, address) == 0;
+}
+
 bool readScalarAt(const char *fname, int position, int *address, const char *wrongTypeMessage, int *value)
 {
     if (isDoubleType(pvApiCtx, address) == 0) {
         Scierror(999, wrongTypeMessage, fname, position);
         return false;
     }
-    // A 1 x 1 x N hypermatrix has one row and one column, yet N values.
-    if (isScalar(pvApiCtx, address) == 0 || isHypermatType(pvApiCtx, address) != 0) {
+    if (!isSingleElement(address)) {
         Scierror(999, _("%s: Wrong size for input argument #%d.\n"), fname, position);
         return false;
     }

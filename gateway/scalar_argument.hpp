@@ -18,6 +18,10 @@ void raiseUnreadable(const char *fname, int position, SciErr &status);
 // first that fails raises its message and gives false.
 bool readScalarArgument(const char *fname, int position, const char *wrongTypeMessage, int *value);
 
+// Whether the argument holds one element: 1 x 1, and no 1 x 1 x N
+// hypermatrix, which Scilab also reports as one row and one column.
+bool isSingleElement(int *address);
+
 // The same checks from the type on, for an argument whose address has been
 // reached already.
 bool readScalarAt(const char *fname, int position, int *address, const char *wrongTypeMessage, int *value);

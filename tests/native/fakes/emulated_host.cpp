@@ -341,7 +341,8 @@ int getAllocatedSingleString(void *ctx, int *address, char **text)
     emuhost::contextOf(ctx);
     testlog::record("getAllocatedSingleString");
     const Value *v = emuhost::valueAt(address);
-    if (hostState().failGetSingleString || v == nullptr || v->strings.size() != 1) {
+    // As Scilab: any 1 x 1 text, a 1 x 1 x N one too, gives its first string.
+    if (hostState().failGetSingleString || v == nullptr || v->rows != 1 || v->cols != 1 || v->strings.empty()) {
         return 1;
     }
     *text = strdup_windows(v->strings[0].c_str());

@@ -156,6 +156,14 @@ TEST_F(DeviceArgument, ANameIsMatchedAndItsCopyReleased)
     EXPECT_EQ(testlog::countOf("freeAllocatedSingleString"), 1);
 }
 
+// cat(3, "a", "b"): one row and one column, two pages.
+Value textPages()
+{
+    Value value = Value::texts(1, 1, {"a", "b"});
+    value.pages = 2;
+    return value;
+}
+
 struct RefusedArgument {
     const char *label;
     Value value;
@@ -182,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedArgument{"Complex", Value::complexScalar(1, 1),
                                       "fn: Wrong type for input argument #1: Real scalar expected.\n"},
                       RefusedArgument{"Texts", Value::texts(2, 1, {"a", "b"}),
-                                      "fn: Wrong size for input argument #1.\n"}),
+                                      "fn: Wrong size for input argument #1.\n"},
+                      RefusedArgument{"TextPages", textPages(), "fn: Wrong size for input argument #1.\n"}),
     [](const auto &p) { return std::string(p.param.label); });
 
 TEST_F(DeviceArgument, ATextThatCannotBeCopiedIsNoMemory)
