@@ -4,7 +4,6 @@
 #include "sonocore.h"
 
 #include "host_block.hpp"
-#include "huge_pages.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -19,7 +18,7 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<doubl
               "the conversions rely on IEEE 754 floating point");
 
 // One allocation, one pass: the output is written straight from the input,
-// into pages that a large block asks to be huge before it is first touched.
+// into pages that a large block has asked to be huge.
 template <typename To, typename From>
 To *convertAll(const From *input, int n, int line)
 {
@@ -31,7 +30,6 @@ To *convertAll(const From *input, int n, int line)
         return nullptr;
     }
     const auto count = static_cast<std::size_t>(n);
-    sono::adviseHugePages(output, count * sizeof(To));
     for (std::size_t i = 0; i < count; ++i) {
         output[i] = static_cast<To>(input[i]);
     }

@@ -1,6 +1,5 @@
 #include "end_signal.hpp"
 
-#include <cerrno>
 #include <ctime>
 
 namespace sono {

@@ -1,8 +1,8 @@
 // Whether a stream would open, asked of PortAudio without opening one.
 #include "sonocore.h"
 
-#include "lost_device.hpp"
 #include "pa_bracket.hpp"
+#include "stream_session.hpp"
 
 int isFormatSupported(int device, int channels, int sampleRate, int input)
 {
@@ -10,20 +10,15 @@ int isFormatSupported(int device, int channels, int sampleRate, int input)
     if (!bracket.isOpen()) {
         return bracket.status();
     }
-    const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+    // The engines' own device check and parameters, so that the answer is
+    // theirs.
+    PaError refusal = paNoError;
+    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
     if (info == nullptr) {
-        return paInvalidDevice;
+        return refusal;
     }
-    // PortAudio's JACK layer cannot answer for a server lost in this process.
-    if (sono::jackServerWasLost() && sono::isJackHostApi(info->hostApi)) {
-        return paDeviceUnavailable;
-    }
-    PaStreamParameters parameters{};
-    parameters.device = device;
-    parameters.channelCount = channels;
-    parameters.sampleFormat = paFloat32;
-    parameters.suggestedLatency = input != 0 ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
-    parameters.hostApiSpecificStreamInfo = nullptr;
+    const PaStreamParameters parameters = sono::parametersFor(
+        {true, device, channels}, input != 0 ? info->defaultLowInputLatency : info->defaultLowOutputLatency);
     const PaError code = Pa_IsFormatSupported(input != 0 ? &parameters : nullptr,
                                               input != 0 ? nullptr : &parameters, sampleRate);
     return code == paFormatIsSupported ? 0 : code;

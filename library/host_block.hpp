@@ -2,6 +2,7 @@
 #ifndef SONO_HOST_BLOCK_HPP
 #define SONO_HOST_BLOCK_HPP
 
+#include "huge_pages.hpp"
 #include "sonohost.h"
 
 #include <cstddef>
@@ -12,7 +13,8 @@ namespace sono {
 
 // Allocates `count` elements of T from the host's heap, tagged with the
 // caller's source name and line. The byte count is formed in 64 bits from a
-// non-negative element count, so it cannot wrap.
+// non-negative element count, so it cannot wrap. A large block asks for huge
+// pages before anyone touches it (huge_pages.hpp).
 template <typename T>
 T *hostAllocArray(std::int64_t count, const char *source, int line)
 {
@@ -20,7 +22,11 @@ T *hostAllocArray(std::int64_t count, const char *source, int line)
     if (count < 0 || bytes > SIZE_MAX) {
         return nullptr;
     }
-    return static_cast<T *>(MyHeapAlloc(static_cast<std::size_t>(bytes), source, line));
+    void *const block = MyHeapAlloc(static_cast<std::size_t>(bytes), source, line);
+    if (block != nullptr) {
+        adviseHugePages(block, static_cast<std::size_t>(bytes));
+    }
+    return static_cast<T *>(block);
 }
 
 // Releases a host block on scope exit unless ownership is given away.

@@ -20,8 +20,6 @@ public:
     LoadedLibrary(const LoadedLibrary &) = delete;
     LoadedLibrary &operator=(const LoadedLibrary &) = delete;
 
-    bool isLoaded() const { return handle_ != nullptr; }
-
     // The address of `name` in this library, or nullptr.
     void *symbol(const char *name) const { return handle_ == nullptr ? nullptr : dlsym(handle_, name); }
 

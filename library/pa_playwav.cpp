@@ -2,7 +2,6 @@
 // callback that interleaves the planar buffer into PortAudio's buffers.
 #include "sonocore.h"
 
-#include "pa_bracket.hpp"
 #include "end_signal.hpp"
 #include "stream_session.hpp"
 
@@ -10,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <utility>
 
 namespace {

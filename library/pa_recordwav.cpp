@@ -4,7 +4,6 @@
 #include "sonocore.h"
 
 #include "host_block.hpp"
-#include "pa_bracket.hpp"
 #include "end_signal.hpp"
 #include "stream_session.hpp"
 
@@ -12,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <utility>
 
 namespace {

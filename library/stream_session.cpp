@@ -15,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+} // namespace
+
 PaStreamParameters parametersFor(const StreamSide &side, PaTime latency)
 {
     PaStreamParameters parameters{};
@@ -25,8 +27,6 @@ PaStreamParameters parametersFor(const StreamSide &side, PaTime latency)
     parameters.hostApiSpecificStreamInfo = nullptr;
     return parameters;
 }
-
-} // namespace
 
 const PaDeviceInfo *deviceForStream(PaDeviceIndex device, PaError *refusal)
 {

@@ -68,6 +68,9 @@ std::shared_ptr<Run> newStreamRecord()
 // a JACK server has been lost in this process.
 const PaDeviceInfo *deviceForStream(PaDeviceIndex device, PaError *refusal);
 
+// The parameters of one side of a stream: float samples, `latency` suggested.
+PaStreamParameters parametersFor(const StreamSide &side, PaTime latency);
+
 class StreamSession {
 public:
     explicit StreamSession(StreamPlan plan);
