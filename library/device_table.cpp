@@ -3,38 +3,14 @@
 // of them describe the same devices.
 #include "sonocore.h"
 
-#include "host_block.hpp"
 #include "name_column.hpp"
 #include "pa_bracket.hpp"
 #include "sonohost.h"
+#include "table_column.hpp"
 
 namespace {
 
 constexpr char kSource[] = "device_table";
-
-template <typename T>
-T *newColumn(PaDeviceIndex devices)
-{
-    return sono::hostAllocArray<T>(devices, kSource, __LINE__);
-}
-
-// A column that could not be allocated stays null and is skipped.
-template <typename T>
-void setElement(T *column, PaDeviceIndex i, T value)
-{
-    if (column != nullptr) {
-        column[i] = value;
-    }
-}
-
-template <typename T>
-void releaseColumn(T *&column)
-{
-    if (column != nullptr) {
-        MyHeapFree(column, kSource, __LINE__);
-        column = nullptr;
-    }
-}
 
 void fillDevice(sonoDeviceTable &table, sono::NameColumn &names, sono::NameColumn &hostApiNames,
                 PaDeviceIndex i)
@@ -44,13 +20,13 @@ void fillDevice(sonoDeviceTable &table, sono::NameColumn &names, sono::NameColum
     const PaHostApiInfo *api = info != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
     names.set(i, info != nullptr ? info->name : nullptr);
     hostApiNames.set(i, api != nullptr ? api->name : nullptr);
-    setElement(table.defaultSampleRates, i, info != nullptr ? info->defaultSampleRate : -1.0);
-    setElement(table.maxInputChannels, i, info != nullptr ? info->maxInputChannels : -1);
-    setElement(table.maxOutputChannels, i, info != nullptr ? info->maxOutputChannels : -1);
-    setElement(table.defaultLowInputLatencies, i, info != nullptr ? info->defaultLowInputLatency : -1.0);
-    setElement(table.defaultLowOutputLatencies, i, info != nullptr ? info->defaultLowOutputLatency : -1.0);
-    setElement(table.defaultHighInputLatencies, i, info != nullptr ? info->defaultHighInputLatency : -1.0);
-    setElement(table.defaultHighOutputLatencies, i,
+    sono::setElement(table.defaultSampleRates, i, info != nullptr ? info->defaultSampleRate : -1.0);
+    sono::setElement(table.maxInputChannels, i, info != nullptr ? info->maxInputChannels : -1);
+    sono::setElement(table.maxOutputChannels, i, info != nullptr ? info->maxOutputChannels : -1);
+    sono::setElement(table.defaultLowInputLatencies, i, info != nullptr ? info->defaultLowInputLatency : -1.0);
+    sono::setElement(table.defaultLowOutputLatencies, i, info != nullptr ? info->defaultLowOutputLatency : -1.0);
+    sono::setElement(table.defaultHighInputLatencies, i, info != nullptr ? info->defaultHighInputLatency : -1.0);
+    sono::setElement(table.defaultHighOutputLatencies, i,
                info != nullptr ? info->defaultHighOutputLatency : -1.0);
 }
 
@@ -67,13 +43,13 @@ void getDeviceTable(sonoDeviceTable *table)
     sonoDeviceTable filled{};
     sono::NameColumn names(devices, kSource);
     sono::NameColumn hostApiNames(devices, kSource);
-    filled.defaultSampleRates = newColumn<double>(devices);
-    filled.maxInputChannels = newColumn<int>(devices);
-    filled.maxOutputChannels = newColumn<int>(devices);
-    filled.defaultLowInputLatencies = newColumn<double>(devices);
-    filled.defaultLowOutputLatencies = newColumn<double>(devices);
-    filled.defaultHighInputLatencies = newColumn<double>(devices);
-    filled.defaultHighOutputLatencies = newColumn<double>(devices);
+    filled.defaultSampleRates = sono::newColumn<double>(devices, kSource);
+    filled.maxInputChannels = sono::newColumn<int>(devices, kSource);
+    filled.maxOutputChannels = sono::newColumn<int>(devices, kSource);
+    filled.defaultLowInputLatencies = sono::newColumn<double>(devices, kSource);
+    filled.defaultLowOutputLatencies = sono::newColumn<double>(devices, kSource);
+    filled.defaultHighInputLatencies = sono::newColumn<double>(devices, kSource);
+    filled.defaultHighOutputLatencies = sono::newColumn<double>(devices, kSource);
     for (PaDeviceIndex i = 0; i < devices; ++i) {
         fillDevice(filled, names, hostApiNames, i);
     }
@@ -87,12 +63,12 @@ void releaseDeviceTable(sonoDeviceTable *table)
 {
     sono::releaseNames(table->names, table->count, kSource);
     sono::releaseNames(table->hostApiNames, table->count, kSource);
-    releaseColumn(table->defaultSampleRates);
-    releaseColumn(table->maxInputChannels);
-    releaseColumn(table->maxOutputChannels);
-    releaseColumn(table->defaultLowInputLatencies);
-    releaseColumn(table->defaultLowOutputLatencies);
-    releaseColumn(table->defaultHighInputLatencies);
-    releaseColumn(table->defaultHighOutputLatencies);
+    sono::releaseColumn(table->defaultSampleRates, kSource);
+    sono::releaseColumn(table->maxInputChannels, kSource);
+    sono::releaseColumn(table->maxOutputChannels, kSource);
+    sono::releaseColumn(table->defaultLowInputLatencies, kSource);
+    sono::releaseColumn(table->defaultLowOutputLatencies, kSource);
+    sono::releaseColumn(table->defaultHighInputLatencies, kSource);
+    sono::releaseColumn(table->defaultHighOutputLatencies, kSource);
     table->count = 0;
 }
