@@ -10,10 +10,7 @@ namespace {
 constexpr char kSource[] = "sonogate";
 
 // The host passes the command's name as writable text; no routine writes it.
-char *nameOf(const CommandEntry &entry)
-{
-    return const_cast<char *>(entry.name);
-}
+char *nameOf(const CommandEntry &entry) { return const_cast<char *>(entry.name); }
 
 // The context record of a host that dispatches by number, created once.
 StrCtx *contextRecord()
@@ -91,7 +88,4 @@ const CommandEntry *findCommand(const CommandEntry *table, int size, const char 
 
 } // namespace sono
 
-int sonogate_(void)
-{
-    return sono::dispatchCommand(commandTable, SONOGATE_COMMAND_COUNT, com_.fin);
-}
+int sonogate_(void) { return sono::dispatchCommand(commandTable, SONOGATE_COMMAND_COUNT, com_.fin); }

@@ -6,15 +6,9 @@
 ComRecord com_;
 StrCtx *pvApiCtx = nullptr;
 
-void *MyHeapAlloc(size_t size, const char * /*file*/, int /*line*/)
-{
-    return std::malloc(size);
-}
+void *MyHeapAlloc(size_t size, const char * /*file*/, int /*line*/) { return std::malloc(size); }
 
-void MyHeapFree(void *block, const char * /*file*/, int /*line*/)
-{
-    std::free(block);
-}
+void MyHeapFree(void *block, const char * /*file*/, int /*line*/) { std::free(block); }
 
 char *strdup_windows(const char *text)
 {

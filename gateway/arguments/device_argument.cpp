@@ -135,8 +135,8 @@ bool resolveDevice(const char *fname, const DeviceChoice &choice, Direction dire
     return findDeviceByName(fname, choice.name, direction, device);
 }
 
-bool readDeviceArgument(const char *fname, int position, Direction direction,
-                        const char *wrongTypeMessage, int *device)
+bool readDeviceArgument(const char *fname, int position, Direction direction, const char *wrongTypeMessage,
+                        int *device)
 {
     DeviceChoice choice;
     return readDeviceChoice(fname, position, wrongTypeMessage, &choice) &&

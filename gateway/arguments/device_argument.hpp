@@ -21,8 +21,8 @@ enum class Direction { input, output };
 // Reads input `position` as a device: a real scalar as readScalarArgument does (its messages,
 // `wrongTypeMessage` when not a double or string), or a string matched by name (the rules above).
 // Raises the message and returns false on failure.
-bool readDeviceArgument(const char *fname, int position, Direction direction,
-                        const char *wrongTypeMessage, int *device);
+bool readDeviceArgument(const char *fname, int position, Direction direction, const char *wrongTypeMessage,
+                        int *device);
 
 // A device argument as read, before a name is looked up: a command that
 // learns the direction from a later argument reads all its arguments first.

@@ -8,10 +8,7 @@ namespace {
 
 // ASCII only: names are bytes in whatever encoding PortAudio delivers, and a
 // locale's case rules must not change which device a script picks.
-char lowered(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lowercase(std::string_view text)
 {

@@ -43,10 +43,7 @@ int sampleCountOf(int rows, int columns)
     return product > INT_MAX || product < INT_MIN ? 0 : static_cast<int>(product);
 }
 
-const char *playArgumentMessage()
-{
-    return _("%s: Wrong type for input argument #%d: A matrix expected.\n");
-}
+const char *playArgumentMessage() { return _("%s: Wrong type for input argument #%d: A matrix expected.\n"); }
 
 const char *recordArgumentMessage()
 {
@@ -57,7 +54,8 @@ bool readRecordSettings(const char *fname, int position, RecordSettings *setting
 {
     const char *message = recordArgumentMessage();
     return readOrDefault(fname, position, message, getDefaultInputSampleRate, &settings->rate) &&
-           readOrDefault(fname, position + 1, message, [] { return kDefaultRecordChannels; }, &settings->channels) &&
+           readOrDefault(
+               fname, position + 1, message, [] { return kDefaultRecordChannels; }, &settings->channels) &&
            readDeviceOrDefault(fname, position + 2, Direction::input, message, getDefaultInputDeviceID,
                                &settings->device);
 }

@@ -43,7 +43,8 @@ bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup 
     const char *playMessage = playArgumentMessage();
     const char *recordMessage = recordArgumentMessage();
     if (!readOrDefault(fname, 2, playMessage, getDefaultOutputSampleRate, &setup->sampleRate) ||
-        !readOrDefault(fname, 3, recordMessage, [] { return kDefaultRecordChannels; }, &setup->inChannels) ||
+        !readOrDefault(
+            fname, 3, recordMessage, [] { return kDefaultRecordChannels; }, &setup->inChannels) ||
         !readDeviceOrDefault(fname, 4, Direction::output, playMessage, getDefaultOutputDeviceID,
                              &setup->outDevice) ||
         !readDeviceOrDefault(fname, 5, Direction::input, recordMessage, getDefaultInputDeviceID,

@@ -18,7 +18,8 @@ bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup 
 // y's samples, frames and channels for `setup`; false after raising
 // PortAudio's "Bad buffer pointer", as the blocking playback does, for an
 // empty matrix, one too large to count or one there is no memory for.
-bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatrix &y, sonoStreamSetup *setup);
+bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatrix &y,
+                         sonoStreamSetup *setup);
 
 // A channel count of 0 means "no input" to the library; asked for by the
 // user it is a count PortAudio refuses, and the error is raised as the

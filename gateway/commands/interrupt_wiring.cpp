@@ -11,17 +11,11 @@ namespace sono {
 
 namespace {
 
-int executionBreakRequested()
-{
-    return isExecutionBreak();
-}
+int executionBreakRequested() { return isExecutionBreak(); }
 
 } // namespace
 
-void watchInterrupt()
-{
-    setInterruptCheck(executionBreakRequested);
-}
+void watchInterrupt() { setInterruptCheck(executionBreakRequested); }
 
 void raiseInterrupted(const char *fname)
 {

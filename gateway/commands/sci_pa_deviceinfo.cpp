@@ -25,8 +25,7 @@ Made emptyOutput(int position)
     return Made{position, SciErr{}};
 }
 
-template <typename T, T *sonoDeviceTable::*column,
-          SciErr (*create)(void *, int, int, int, const T *)>
+template <typename T, T *sonoDeviceTable::*column, SciErr (*create)(void *, int, int, int, const T *)>
 Made numericOutput(const sonoDeviceTable &table, int position)
 {
     const T *values = table.*column;

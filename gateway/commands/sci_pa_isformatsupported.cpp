@@ -19,8 +19,9 @@ bool readArguments(const char *fname, int *device, int *rate, int *channels, int
     const char *wrongType = _("%s: Wrong type for input argument #%d: A scalar expected.\n");
     sono::DeviceChoice choice;
     sono::Direction direction = sono::Direction::output;
-    if (!sono::readDeviceChoice(
-            fname, 1, _("%s: Wrong type for input argument #%d: A scalar or a string expected.\n"), &choice) ||
+    if (!sono::readDeviceChoice(fname, 1,
+                                _("%s: Wrong type for input argument #%d: A scalar or a string expected.\n"),
+                                &choice) ||
         !sono::readScalarArgument(fname, 2, wrongType, rate) ||
         !sono::readScalarArgument(fname, 3, wrongType, channels)) {
         return false;

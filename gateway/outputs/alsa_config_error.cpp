@@ -48,8 +48,8 @@ bool refusedForAlsaConfig(const char *fname)
         Scierror(999, _("%s: ALSA_CONFIG_PATH names %s, which is empty.\n"), fname, path);
         break;
     default:
-        Scierror(999, _("%s: ALSA_CONFIG_PATH names %s, which defines no PCM device named default.\n"),
-                 fname, path);
+        Scierror(999, _("%s: ALSA_CONFIG_PATH names %s, which defines no PCM device named default.\n"), fname,
+                 path);
         break;
     }
     return true;

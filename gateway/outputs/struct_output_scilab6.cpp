@@ -44,8 +44,9 @@ bool createStruct(int position, const StructField *fields, int count)
     }
     for (int i = 0; i < count; ++i) {
         const std::wstring name = widened(fields[i].name);
-        scilabVar value = fields[i].text != nullptr ? scilab_createString(env, widened(fields[i].text).c_str())
-                                                    : scilab_createDouble(env, fields[i].number);
+        scilabVar value = fields[i].text != nullptr
+                              ? scilab_createString(env, widened(fields[i].text).c_str())
+                              : scilab_createDouble(env, fields[i].number);
         const bool stored = value != nullptr && scilab_addField(env, record, name.c_str()) == STATUS_OK &&
                             scilab_setStructMatrix2dData(env, record, name.c_str(), 0, 0, value) == STATUS_OK;
         if (!stored) {

@@ -38,12 +38,6 @@ To *convertAll(const From *input, int n, int line)
 
 } // namespace
 
-float *convertDoubleToSample(const double *input, int n)
-{
-    return convertAll<float>(input, n, __LINE__);
-}
+float *convertDoubleToSample(const double *input, int n) { return convertAll<float>(input, n, __LINE__); }
 
-double *convertSampleToDouble(const float *input, int n)
-{
-    return convertAll<double>(input, n, __LINE__);
-}
+double *convertSampleToDouble(const float *input, int n) { return convertAll<double>(input, n, __LINE__); }

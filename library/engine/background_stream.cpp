@@ -58,10 +58,7 @@ void neutralise(void *userData)
     __atomic_store_n(&static_cast<sono::DuplexRecord *>(userData)->live, 0, __ATOMIC_RELEASE);
 }
 
-void finished(void *userData)
-{
-    static_cast<BackgroundRun *>(userData)->end.notify();
-}
+void finished(void *userData) { static_cast<BackgroundRun *>(userData)->end.notify(); }
 
 // Everything of the one background stream; touched on the interpreter's
 // thread only.
@@ -127,10 +124,7 @@ Background &background()
     return state;
 }
 
-bool fitsIn32Bits(std::int64_t product)
-{
-    return product <= INT32_MAX;
-}
+bool fitsIn32Bits(std::int64_t product) { return product <= INT32_MAX; }
 
 void describeStream(const sono::StreamSession &session, sonoStreamReport *report)
 {
@@ -299,7 +293,4 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     return block;
 }
 
-void releaseBackgroundStream(void)
-{
-    background().release();
-}
+void releaseBackgroundStream(void) { background().release(); }

@@ -8,15 +8,9 @@ namespace sono {
 
 namespace {
 
-int load(const int &value)
-{
-    return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
-}
+int load(const int &value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
 
-void store(int &value, int next)
-{
-    __atomic_store_n(&value, next, __ATOMIC_RELEASE);
-}
+void store(int &value, int next) { __atomic_store_n(&value, next, __ATOMIC_RELEASE); }
 
 // Each flag counts only for a direction the stream has: PortAudio's JACK
 // layer raises both for any xrun of the server.
@@ -79,9 +73,6 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
     return next >= frames ? paComplete : paContinue;
 }
 
-int framesMoved(const DuplexRecord &record)
-{
-    return std::min(load(record.frameIndex), record.frames);
-}
+int framesMoved(const DuplexRecord &record) { return std::min(load(record.frameIndex), record.frames); }
 
 } // namespace sono

@@ -16,11 +16,11 @@ struct DuplexRecord {
     int outChannels = 0;         // the stream's own widths
     int inChannels = 0;
     int frames = 0;
-    int live = 1;        // 0 once the stream is given up: buffers untouched
-    int frameIndex = 0;  // frames the callback has been called for
-    int underflows = 0;  // callbacks flagged paOutputUnderflow (with output)
-    int overflows = 0;   // callbacks flagged paInputOverflow (with input)
-    int firstXrun = -1;  // frameIndex of the first flagged callback
+    int live = 1;       // 0 once the stream is given up: buffers untouched
+    int frameIndex = 0; // frames the callback has been called for
+    int underflows = 0; // callbacks flagged paOutputUnderflow (with output)
+    int overflows = 0;  // callbacks flagged paInputOverflow (with input)
+    int firstXrun = -1; // frameIndex of the first flagged callback
 };
 
 int duplexCallback(const void *input, void *output, unsigned long frameCount,

@@ -9,16 +9,10 @@ sonoInterruptCheck currentCheck = nullptr;
 
 } // namespace
 
-void setInterruptCheck(sonoInterruptCheck check)
-{
-    currentCheck = check;
-}
+void setInterruptCheck(sonoInterruptCheck check) { currentCheck = check; }
 
 namespace sono {
 
-bool interruptRequested()
-{
-    return currentCheck != nullptr && currentCheck() != 0;
-}
+bool interruptRequested() { return currentCheck != nullptr && currentCheck() != 0; }
 
 } // namespace sono

@@ -23,10 +23,7 @@ struct PlayRun {
     sono::EndSignal end;
 };
 
-std::int64_t frameCountOf(int sampleCount, int channels)
-{
-    return channels > 0 ? sampleCount / channels : 0;
-}
+std::int64_t frameCountOf(int sampleCount, int channels) { return channels > 0 ? sampleCount / channels : 0; }
 
 // The callback publishes frameIndex with release semantics, so that the
 // waiting thread may read it while the stream runs.
@@ -48,16 +45,13 @@ void neutralise(void *userData)
     __atomic_store_n(&static_cast<paPlayData *>(userData)->channels, 0, __ATOMIC_RELEASE);
 }
 
-void finished(void *userData)
-{
-    static_cast<PlayRun *>(userData)->end.notify();
-}
+void finished(void *userData) { static_cast<PlayRun *>(userData)->end.notify(); }
 
 } // namespace
 
 int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCount,
-                   const PaStreamCallbackTimeInfo * /*timeInfo*/,
-                   PaStreamCallbackFlags /*statusFlags*/, void *userData)
+                   const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags /*statusFlags*/,
+                   void *userData)
 {
     auto *const data = static_cast<paPlayData *>(userData);
     const int channels = __atomic_load_n(&data->channels, __ATOMIC_ACQUIRE);
@@ -96,8 +90,7 @@ int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCoun
     // Saturating keeps the count past the end (so the sound stays complete)
     // without a signed overflow on the silent frames after a very long sound.
     const std::int64_t next = index + bufferFrames;
-    __atomic_store_n(&data->frameIndex, next > INT_MAX ? INT_MAX : static_cast<int>(next),
-                     __ATOMIC_RELEASE);
+    __atomic_store_n(&data->frameIndex, next > INT_MAX ? INT_MAX : static_cast<int>(next), __ATOMIC_RELEASE);
     return next >= frames ? paComplete : paContinue;
 }
 

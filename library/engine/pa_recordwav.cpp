@@ -42,10 +42,7 @@ BufferSize bufferSizeFor(int frames, int channels)
     return {true, static_cast<int>(product), product};
 }
 
-int frameBoundOf(int sampleCount, int channels)
-{
-    return channels > 0 ? sampleCount / channels : 0;
-}
+int frameBoundOf(int sampleCount, int channels) { return channels > 0 ? sampleCount / channels : 0; }
 
 // The callback's record, the wake-up for the waiting thread and the float
 // buffer the callback writes, which lives as long as the run: a run given up
@@ -87,10 +84,7 @@ void neutralise(void *userData)
     __atomic_store_n(&static_cast<paRecordData *>(userData)->channels, 0, __ATOMIC_RELEASE);
 }
 
-void finished(void *userData)
-{
-    static_cast<RecordRun *>(userData)->end.notify();
-}
+void finished(void *userData) { static_cast<RecordRun *>(userData)->end.notify(); }
 
 PaError recordInBracket(const std::shared_ptr<RecordRun> &run, int device, int sampleRate)
 {
@@ -135,8 +129,7 @@ double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *
     }
     // The result is taken before the stream starts: a recording too large
     // for memory fails at once, not after it has been made.
-    sono::HostBlock<double> result(sono::hostAllocArray<double>(size.elements, kSource, __LINE__),
-                                   kSource);
+    sono::HostBlock<double> result(sono::hostAllocArray<double>(size.elements, kSource, __LINE__), kSource);
     if (!result) {
         *error = paInsufficientMemory;
         return nullptr;
@@ -153,8 +146,8 @@ double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *
 }
 
 int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCount,
-                     const PaStreamCallbackTimeInfo * /*timeInfo*/,
-                     PaStreamCallbackFlags /*statusFlags*/, void *userData)
+                     const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags /*statusFlags*/,
+                     void *userData)
 {
     auto *record = static_cast<paRecordData *>(userData);
     const int channels = __atomic_load_n(&record->channels, __ATOMIC_ACQUIRE);

@@ -69,10 +69,7 @@ void run(Worker *worker)
 }
 
 // A forked child has no worker thread, whatever the parent had.
-void forgetWorkerInChild()
-{
-    current = nullptr;
-}
+void forgetWorkerInChild() { current = nullptr; }
 
 Worker *worker()
 {
@@ -116,8 +113,8 @@ EndingResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStre
     std::unique_lock<std::mutex> lock(w->mutex);
     w->job = job;
     w->changed.notify_all();
-    const bool finished = w->changed.wait_for(lock, std::chrono::milliseconds(streamTiming().endingMilliseconds),
-                                              [&job] { return job->finished; });
+    const bool finished = w->changed.wait_for(
+        lock, std::chrono::milliseconds(streamTiming().endingMilliseconds), [&job] { return job->finished; });
     if (!finished) {
         w->abandoned = true;
         current = nullptr;

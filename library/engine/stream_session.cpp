@@ -90,7 +90,8 @@ PaError StreamSession::start()
     PaStreamCallback *const callback = plan_.callback;
     void *const userData = plan_.userData;
     const EndingResult opened = callWithinDeadline(
-        [input, output, hasInput, hasOutput, rate, frames, flags, callback, userData](PaStream **stream) mutable {
+        [input, output, hasInput, hasOutput, rate, frames, flags, callback,
+         userData](PaStream **stream) mutable {
             return Pa_OpenStream(stream, hasInput ? &input : nullptr, hasOutput ? &output : nullptr, rate,
                                  frames, flags, callback, userData);
         },
@@ -105,8 +106,8 @@ PaError StreamSession::start()
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
-    const EndingResult started = callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); },
-                                                    &stream_);
+    const EndingResult started =
+        callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); }, &stream_);
     if (started.stuck) {
         return giveUpStarting();
     }
@@ -114,8 +115,8 @@ PaError StreamSession::start()
         // Left for Pa_Terminate to dispose of, unless PortAudio stays
         // initialized for good: then nothing else would close it.
         if (portAudioIsKept()) {
-            const EndingResult closed = callWithinDeadline(
-                [](PaStream **stream) { return Pa_CloseStream(*stream); }, &stream_);
+            const EndingResult closed =
+                callWithinDeadline([](PaStream **stream) { return Pa_CloseStream(*stream); }, &stream_);
             if (closed.stuck) {
                 giveUp();
             }
@@ -194,17 +195,15 @@ void StreamSession::endAtExit()
     endBracket();
 }
 
-PaError StreamSession::endFinished()
-{
-    return endNow(false);
-}
+PaError StreamSession::endFinished() { return endNow(false); }
 
 // Ends the stream in PortAudio under the deadline (a stream that misses it is
 // given up) and then the bracket.
 PaError StreamSession::endNow(bool abortIt)
 {
     running_ = false;
-    const bool jack = bracket_ && bracket_->jackServerAtStart() == JackServer::Answers && isJackHostApi(hostApi_);
+    const bool jack =
+        bracket_ && bracket_->jackServerAtStart() == JackServer::Answers && isJackHostApi(hostApi_);
     const EndingResult ending = stopAndClose(stream_, abortIt, jack);
     if (ending.stuck) {
         giveUp();
@@ -258,10 +257,7 @@ void StreamSession::giveUp()
     stream_ = nullptr;
 }
 
-void StreamSession::endBracket()
-{
-    bracket_.reset();
-}
+void StreamSession::endBracket() { bracket_.reset(); }
 
 PaError runToEnd(StreamPlan plan)
 {

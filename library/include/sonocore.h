@@ -92,7 +92,7 @@ SONOCORE_API void releaseDeviceTable(sonoDeviceTable *table);
 typedef struct sonoHostApiTable {
     int count;
     char **names;
-    int *types;                /* PaHostApiTypeId */
+    int *types; /* PaHostApiTypeId */
     int *defaultInputDevices;
     int *defaultOutputDevices;
     int *deviceCounts;
@@ -128,17 +128,16 @@ typedef struct paPlayData {
 /* Plays `sampleCount` planar samples of `channels` channels on `device` at
  * `sampleRate` and returns once they have been played: 0, or a PortAudio
  * error code. */
-SONOCORE_API int pa_playwav(const float *samples, int sampleCount, int channels, int device,
-                            int sampleRate);
+SONOCORE_API int pa_playwav(const float *samples, int sampleCount, int channels, int device, int sampleRate);
 SONOCORE_API int paPlayCallback(const void *input, void *output, unsigned long frameCount,
-                                const PaStreamCallbackTimeInfo *timeInfo,
-                                PaStreamCallbackFlags statusFlags, void *userData);
+                                const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,
+                                void *userData);
 
 /* --- Recording ---------------------------------------------------------- */
 
 /* The recording callback's user data; lives on pa_recordwav's stack. */
 typedef struct paRecordData {
-    float *samples;  /* channel-planar recording buffer */
+    float *samples; /* channel-planar recording buffer */
     int channels;
     int frameIndex;  /* frames stored so far */
     int sampleCount; /* frames * channels */
@@ -152,11 +151,10 @@ typedef struct paRecordData {
  * before PortAudio is touched; a channel count below 1 is left to PortAudio's
  * open (paInvalidChannelCount); a device PortAudio has no record for gives
  * paInvalidDevice without a stream being opened. */
-SONOCORE_API double *pa_recordwav(int frames, int channels, int device, int sampleRate,
-                                  int *error);
+SONOCORE_API double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *error);
 SONOCORE_API int paRecordCallback(const void *input, void *output, unsigned long frameCount,
-                                  const PaStreamCallbackTimeInfo *timeInfo,
-                                  PaStreamCallbackFlags statusFlags, void *userData);
+                                  const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,
+                                  void *userData);
 
 /* --- Interruption ---------------------------------------------------------- */
 
@@ -226,8 +224,7 @@ SONOCORE_API int stopBackgroundStream(void);
  * and its recording dropped), or the code of its failure. Without a stream it
  * returns at once with NULL, 0 frames and channels, a zero report with
  * firstXrun -1, and *error 0. */
-SONOCORE_API double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *report,
-                                          int *error);
+SONOCORE_API double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *report, int *error);
 /* Aborts and releases the stream, if any: for unloading and exit. */
 SONOCORE_API void releaseBackgroundStream(void);
 

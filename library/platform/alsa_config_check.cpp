@@ -145,7 +145,4 @@ int alsaConfigProblem()
 
 } // namespace sono
 
-int getAlsaConfigProblem(void)
-{
-    return sono::alsaConfigProblem();
-}
+int getAlsaConfigProblem(void) { return sono::alsaConfigProblem(); }

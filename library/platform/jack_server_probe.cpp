@@ -31,7 +31,8 @@ JackServer probeJackServer()
 {
     const std::string path = socketPath();
     struct stat info {};
-    if (path.size() >= sizeof(sockaddr_un{}.sun_path) || stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
+    if (path.size() >= sizeof(sockaddr_un{}.sun_path) || stat(path.c_str(), &info) != 0 ||
+        !S_ISSOCK(info.st_mode)) {
         return JackServer::Unknown;
     }
     const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

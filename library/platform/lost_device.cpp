@@ -37,14 +37,8 @@ void endBracket(JackServer atStart)
     (void)Pa_Terminate();
 }
 
-bool jackServerWasLost()
-{
-    return jackLost;
-}
+bool jackServerWasLost() { return jackLost; }
 
-bool portAudioIsKept()
-{
-    return portAudioKept;
-}
+bool portAudioIsKept() { return portAudioKept; }
 
 } // namespace sono

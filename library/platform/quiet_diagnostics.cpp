@@ -9,8 +9,7 @@
 namespace {
 
 // alsa-lib's snd_lib_error_handler_t and libjack's print function.
-using AlsaHandler = void (*)(const char *file, int line, const char *function, int err, const char *fmt,
-                             ...);
+using AlsaHandler = void (*)(const char *file, int line, const char *function, int err, const char *fmt, ...);
 using AlsaSetter = int (*)(AlsaHandler);
 using JackHandler = void (*)(const char *message);
 using JackSetter = void (*)(JackHandler);

@@ -5,9 +5,6 @@
 
 namespace sono {
 
-bool readyForPortAudio()
-{
-    return alsaConfigProblem() == SONO_ALSA_CONFIG_USABLE;
-}
+bool readyForPortAudio() { return alsaConfigProblem() == SONO_ALSA_CONFIG_USABLE; }
 
 } // namespace sono

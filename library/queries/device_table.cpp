@@ -23,11 +23,14 @@ void fillDevice(sonoDeviceTable &table, sono::NameColumn &names, sono::NameColum
     sono::setElement(table.defaultSampleRates, i, info != nullptr ? info->defaultSampleRate : -1.0);
     sono::setElement(table.maxInputChannels, i, info != nullptr ? info->maxInputChannels : -1);
     sono::setElement(table.maxOutputChannels, i, info != nullptr ? info->maxOutputChannels : -1);
-    sono::setElement(table.defaultLowInputLatencies, i, info != nullptr ? info->defaultLowInputLatency : -1.0);
-    sono::setElement(table.defaultLowOutputLatencies, i, info != nullptr ? info->defaultLowOutputLatency : -1.0);
-    sono::setElement(table.defaultHighInputLatencies, i, info != nullptr ? info->defaultHighInputLatency : -1.0);
+    sono::setElement(table.defaultLowInputLatencies, i,
+                     info != nullptr ? info->defaultLowInputLatency : -1.0);
+    sono::setElement(table.defaultLowOutputLatencies, i,
+                     info != nullptr ? info->defaultLowOutputLatency : -1.0);
+    sono::setElement(table.defaultHighInputLatencies, i,
+                     info != nullptr ? info->defaultHighInputLatency : -1.0);
     sono::setElement(table.defaultHighOutputLatencies, i,
-               info != nullptr ? info->defaultHighOutputLatency : -1.0);
+                     info != nullptr ? info->defaultHighOutputLatency : -1.0);
 }
 
 } // namespace

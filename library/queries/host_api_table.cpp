@@ -30,8 +30,10 @@ void getHostApiTable(sonoHostApiTable *table)
         const PaHostApiInfo *info = Pa_GetHostApiInfo(i);
         names.set(i, info != nullptr ? info->name : nullptr);
         sono::setElement(filled.types, i, info != nullptr ? static_cast<int>(info->type) : -1);
-        sono::setElement(filled.defaultInputDevices, i, info != nullptr ? info->defaultInputDevice : paNoDevice);
-        sono::setElement(filled.defaultOutputDevices, i, info != nullptr ? info->defaultOutputDevice : paNoDevice);
+        sono::setElement(filled.defaultInputDevices, i,
+                         info != nullptr ? info->defaultInputDevice : paNoDevice);
+        sono::setElement(filled.defaultOutputDevices, i,
+                         info != nullptr ? info->defaultOutputDevice : paNoDevice);
         sono::setElement(filled.deviceCounts, i, info != nullptr ? info->deviceCount : -1);
     }
     filled.names = names.release();

@@ -56,8 +56,7 @@ Element *deviceTable(int *count, const Filler &filler)
     if (devices < 0) {
         return nullptr;
     }
-    sono::HostBlock<Element> table(sono::hostAllocArray<Element>(devices, kSource, __LINE__),
-                                   kSource);
+    sono::HostBlock<Element> table(sono::hostAllocArray<Element>(devices, kSource, __LINE__), kSource);
     if (!table) {
         return nullptr;
     }
@@ -81,10 +80,7 @@ T *numericTable(int *count, T PaDeviceInfo::*field, T fallback)
 
 } // namespace
 
-char **getDeviceInfoName(int *count)
-{
-    return deviceTable<char *>(count, CopiedName{});
-}
+char **getDeviceInfoName(int *count) { return deviceTable<char *>(count, CopiedName{}); }
 
 int *getDeviceInfoMaxInputChannels(int *count)
 {

@@ -26,49 +26,22 @@ Result askInBracket(Result (*query)())
     return query();
 }
 
-char *copyOf(const char *text)
-{
-    return text == nullptr ? nullptr : strdup_windows(text);
-}
+char *copyOf(const char *text) { return text == nullptr ? nullptr : strdup_windows(text); }
 
 } // namespace
 
-int getversion(void)
-{
-    return Pa_GetVersion();
-}
+int getversion(void) { return Pa_GetVersion(); }
 
-char *getversiontxt(void)
-{
-    return copyOf(Pa_GetVersionText());
-}
+char *getversiontxt(void) { return copyOf(Pa_GetVersionText()); }
 
-char *pa_geterror(int code)
-{
-    return copyOf(Pa_GetErrorText(code));
-}
+char *pa_geterror(int code) { return copyOf(Pa_GetErrorText(code)); }
 
-int getdevicecount(void)
-{
-    return askInBracket(Pa_GetDeviceCount);
-}
+int getdevicecount(void) { return askInBracket(Pa_GetDeviceCount); }
 
-int getDefaultInputDeviceID(void)
-{
-    return askInBracket(Pa_GetDefaultInputDevice);
-}
+int getDefaultInputDeviceID(void) { return askInBracket(Pa_GetDefaultInputDevice); }
 
-int getDefaultOutputDeviceID(void)
-{
-    return askInBracket(Pa_GetDefaultOutputDevice);
-}
+int getDefaultOutputDeviceID(void) { return askInBracket(Pa_GetDefaultOutputDevice); }
 
-int getDefaultInputSampleRate(void)
-{
-    return defaultSampleRateOf(Pa_GetDefaultInputDevice);
-}
+int getDefaultInputSampleRate(void) { return defaultSampleRateOf(Pa_GetDefaultInputDevice); }
 
-int getDefaultOutputSampleRate(void)
-{
-    return defaultSampleRateOf(Pa_GetDefaultOutputDevice);
-}
+int getDefaultOutputSampleRate(void) { return defaultSampleRateOf(Pa_GetDefaultOutputDevice); }

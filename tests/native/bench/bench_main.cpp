@@ -57,10 +57,12 @@ int main(int argc, char **argv)
     }
     const double bufferNs = 256.0 / 48000.0 * 1e9;
     std::printf("\nCallback time per 256-frame buffer, share of its 5.33 ms at 48 kHz (goal < 1 %%):\n");
-    for (const char *name : {"PlayCallbackStereo", "PlayCallbackStereoSilence", "PlayCallbackEightChannels"}) {
+    for (const char *name :
+         {"PlayCallbackStereo", "PlayCallbackStereoSilence", "PlayCallbackEightChannels"}) {
         const auto found = reporter.nanoseconds.find(name);
         if (found != reporter.nanoseconds.end()) {
-            std::printf("  %-28s %9.1f ns = %.4f %%\n", name, found->second, 100.0 * found->second / bufferNs);
+            std::printf("  %-28s %9.1f ns = %.4f %%\n", name, found->second,
+                        100.0 * found->second / bufferNs);
         }
     }
     benchmark::Shutdown();

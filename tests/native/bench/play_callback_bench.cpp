@@ -20,8 +20,7 @@ void runCallback(benchmark::State &state, int channels, bool silent)
     std::vector<float> output(kFrames * static_cast<unsigned long>(channels));
     paPlayData data{planar.data(), silent ? soundFrames : 0, static_cast<int>(planar.size()), channels};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            paPlayCallback(nullptr, output.data(), kFrames, nullptr, 0, &data));
+        benchmark::DoNotOptimize(paPlayCallback(nullptr, output.data(), kFrames, nullptr, 0, &data));
         benchmark::ClobberMemory();
         // Start the sound over before it ends, so that every buffer carries
         // sound (or, for the silent case, none).

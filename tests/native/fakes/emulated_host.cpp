@@ -58,7 +58,8 @@ Value Value::complexMatrix(int rows, int cols, std::vector<double> re, std::vect
 // values of all pages.
 Value Value::hypermatrix(int rows, int cols, int pages)
 {
-    const auto count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(pages);
+    const auto count =
+        static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(pages);
     Value value = matrix(rows, cols, std::vector<double>(count, 0.25));
     value.pages = pages;
     return value;
@@ -163,10 +164,7 @@ StackContext *contextOf(void *ctx)
     return nullptr;
 }
 
-bool createRefused(int position)
-{
-    return hostState().failCreateAt && *hostState().failCreateAt == position;
-}
+bool createRefused(int position) { return hostState().failCreateAt && *hostState().failCreateAt == position; }
 } // namespace
 
 void reset()
@@ -342,7 +340,8 @@ int getAllocatedSingleString(void *ctx, int *address, char **text)
     testlog::record("getAllocatedSingleString");
     const Value *v = emuhost::valueAt(address);
     // As Scilab: any 1 x 1 text, a 1 x 1 x N one too, gives its first string.
-    if (hostState().failGetSingleString || v == nullptr || v->rows != 1 || v->cols != 1 || v->strings.empty()) {
+    if (hostState().failGetSingleString || v == nullptr || v->rows != 1 || v->cols != 1 ||
+        v->strings.empty()) {
         return 1;
     }
     *text = strdup_windows(v->strings[0].c_str());

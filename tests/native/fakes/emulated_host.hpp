@@ -48,11 +48,11 @@ struct StackContext {
 };
 
 struct Heap {
-    int live = 0;          // blocks allocated and not yet released
-    int allocations = 0;   // every successful MyHeapAlloc
-    int refuseNth = 0;     // refuse the nth MyHeapAlloc from now (1-based), 0: none
-    std::string refuseSource; // refuse the first MyHeapAlloc tagged with this source
-    bool poison = false;      // fill new blocks with 0xFF bytes (NaN as floats and doubles)
+    int live = 0;                               // blocks allocated and not yet released
+    int allocations = 0;                        // every successful MyHeapAlloc
+    int refuseNth = 0;                          // refuse the nth MyHeapAlloc from now (1-based), 0: none
+    std::string refuseSource;                   // refuse the first MyHeapAlloc tagged with this source
+    bool poison = false;                        // fill new blocks with 0xFF bytes (NaN as floats and doubles)
     std::map<const void *, std::string> blocks; // live block -> source tag
 };
 
@@ -60,23 +60,23 @@ struct Host {
     std::vector<Value> inputs;
     int inputCount = 0;
     int outputCount = 1;
-    std::map<int, Value> created;  // position -> created value
-    std::map<int, int> assigned;   // output k -> position
+    std::map<int, Value> created; // position -> created value
+    std::map<int, int> assigned;  // output k -> position
     int returnArgumentsCalls = 0;
-    std::vector<std::string> errors;  // formatted Scierror messages
+    std::vector<std::string> errors; // formatted Scierror messages
     std::vector<int> errorNumbers;
     std::string printed;              // printError output
     std::vector<std::string> console; // sciprint output, one entry per call
     int warningMode = 1;              // what getWarningMode answers
     // Failures to inject.
-    std::optional<int> failVarAddressAt;     // getVarAddressFromPosition for that position
+    std::optional<int> failVarAddressAt; // getVarAddressFromPosition for that position
     bool failGetMatrixOfDouble = false;
     bool failGetScalarDouble = false;
-    bool failGetSingleString = false;        // getAllocatedSingleString
-    std::optional<int> failCreateAt;         // any create* at that position
+    bool failGetSingleString = false; // getAllocatedSingleString
+    std::optional<int> failCreateAt;  // any create* at that position
     // Scilab 6 registrations: name -> function.
     std::map<std::string, int (*)(char *, void *)> registered;
-    std::vector<const void *> contextsSeen;  // the context of every gateway operation
+    std::vector<const void *> contextsSeen; // the context of every gateway operation
     // Contexts handed out as Scilab 6 does; an operation given any other
     // non-null context than pvApiCtx aborts the test program.
     std::vector<StackContext *> stackContexts;

@@ -96,8 +96,8 @@ void runOneBuffer()
     }
     PaStreamCallbackTimeInfo time{};
     ++s.callbackCalls;
-    const int result = st.params.callback(inputPointer, out.empty() ? nullptr : out.data(), frames,
-                                          &time, s.script.statusFlags, st.params.userData);
+    const int result = st.params.callback(inputPointer, out.empty() ? nullptr : out.data(), frames, &time,
+                                          s.script.statusFlags, st.params.userData);
     s.played.insert(s.played.end(), out.begin(), out.end());
     if (s.script.streamDiesAfterBuffers && s.callbackCalls >= *s.script.streamDiesAfterBuffers) {
         st.complete = true; // gone without PortAudio's finished callback
@@ -231,15 +231,24 @@ const char *Pa_GetErrorText(PaError code)
 {
     enter("Pa_GetErrorText");
     switch (code) {
-    case paNoError: return "Success";
-    case paBadBufferPtr: return "Bad buffer pointer";
-    case paInsufficientMemory: return "Insufficient memory";
-    case paInvalidDevice: return "Invalid device";
-    case paInvalidSampleRate: return "Invalid sample rate";
-    case paInvalidChannelCount: return "Invalid number of channels";
-    case paDeviceUnavailable: return "Device unavailable";
-    case paNotInitialized: return "PortAudio not initialized";
-    default: return "Invalid error code";
+    case paNoError:
+        return "Success";
+    case paBadBufferPtr:
+        return "Bad buffer pointer";
+    case paInsufficientMemory:
+        return "Insufficient memory";
+    case paInvalidDevice:
+        return "Invalid device";
+    case paInvalidSampleRate:
+        return "Invalid sample rate";
+    case paInvalidChannelCount:
+        return "Invalid number of channels";
+    case paDeviceUnavailable:
+        return "Device unavailable";
+    case paNotInitialized:
+        return "PortAudio not initialized";
+    default:
+        return "Invalid error code";
     }
 }
 
@@ -272,8 +281,8 @@ const PaDeviceInfo *Pa_GetDeviceInfo(PaDeviceIndex device)
 {
     enter("Pa_GetDeviceInfo");
     auto &s = state();
-    if (!fakepa::initialized() || device < 0 ||
-        static_cast<std::size_t>(device) >= s.script.devices.size() || !s.script.devices[static_cast<std::size_t>(device)]) {
+    if (!fakepa::initialized() || device < 0 || static_cast<std::size_t>(device) >= s.script.devices.size() ||
+        !s.script.devices[static_cast<std::size_t>(device)]) {
         return nullptr;
     }
     const fakepa::Device &d = *s.script.devices[static_cast<std::size_t>(device)];
@@ -316,7 +325,8 @@ const PaHostApiInfo *Pa_GetHostApiInfo(PaHostApiIndex hostApi)
                (s.script.devices[static_cast<std::size_t>(device)]->hostApi == paJACK) == (type == paJACK);
     };
     PaHostApiInfo &info = s.hostApis[hostApi];
-    info = PaHostApiInfo{1, type, hostApi == 0 ? "ALSA" : "JACK Audio Connection Kit", 0, paNoDevice, paNoDevice};
+    info = PaHostApiInfo{1, type,       hostApi == 0 ? "ALSA" : "JACK Audio Connection Kit",
+                         0, paNoDevice, paNoDevice};
     for (std::size_t i = 0; i < s.script.devices.size(); ++i) {
         info.deviceCount += belongs(static_cast<PaDeviceIndex>(i)) ? 1 : 0;
     }
@@ -334,8 +344,10 @@ PaError Pa_IsFormatSupported(const PaStreamParameters *inputParameters,
     q = fakepa::OpenedStream{};
     q.hasInput = inputParameters != nullptr;
     q.hasOutput = outputParameters != nullptr;
-    if (q.hasInput) q.input = *inputParameters;
-    if (q.hasOutput) q.output = *outputParameters;
+    if (q.hasInput)
+        q.input = *inputParameters;
+    if (q.hasOutput)
+        q.output = *outputParameters;
     q.sampleRate = sampleRate;
     if (code != paNoError) {
         return code;
@@ -344,7 +356,8 @@ PaError Pa_IsFormatSupported(const PaStreamParameters *inputParameters,
         return paNotInitialized;
     }
     const PaStreamParameters *asked = q.hasOutput ? outputParameters : inputParameters;
-    if (asked == nullptr || asked->device < 0 || static_cast<std::size_t>(asked->device) >= s.script.devices.size() ||
+    if (asked == nullptr || asked->device < 0 ||
+        static_cast<std::size_t>(asked->device) >= s.script.devices.size() ||
         !s.script.devices[static_cast<std::size_t>(asked->device)]) {
         return paInvalidDevice;
     }
@@ -369,8 +382,10 @@ PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParamete
     fakepa::OpenedStream p;
     p.hasInput = inputParameters != nullptr;
     p.hasOutput = outputParameters != nullptr;
-    if (p.hasInput) p.input = *inputParameters;
-    if (p.hasOutput) p.output = *outputParameters;
+    if (p.hasInput)
+        p.input = *inputParameters;
+    if (p.hasOutput)
+        p.output = *outputParameters;
     p.sampleRate = sampleRate;
     p.framesPerBuffer = framesPerBuffer;
     p.flags = streamFlags;
@@ -438,10 +453,7 @@ PaError Pa_IsStreamActive(PaStream *)
     return 1;
 }
 
-void Pa_Sleep(long milliseconds)
-{
-    testlog::record("Pa_Sleep(" + std::to_string(milliseconds) + ")");
-}
+void Pa_Sleep(long milliseconds) { testlog::record("Pa_Sleep(" + std::to_string(milliseconds) + ")"); }
 
 PaError Pa_SetStreamFinishedCallback(PaStream *, PaStreamFinishedCallback *callback)
 {

@@ -20,10 +20,7 @@ using fuzzing::kMaxSamples;
 
 namespace {
 
-bool sameBits(float a, float b)
-{
-    return fuzzing::bitsOf(a) == fuzzing::bitsOf(b);
-}
+bool sameBits(float a, float b) { return fuzzing::bitsOf(a) == fuzzing::bitsOf(b); }
 
 } // namespace
 
@@ -62,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (std::size_t k = 0; k < width; ++k) {
                 const float got = output[f * width + k];
                 if (frame < frames) {
-                    const auto element = k * static_cast<std::size_t>(frames) + static_cast<std::size_t>(frame);
+                    const auto element =
+                        k * static_cast<std::size_t>(frames) + static_cast<std::size_t>(frame);
                     check(sameBits(got, samples[element]));
                 } else {
                     check(sameBits(got, 0.0f));

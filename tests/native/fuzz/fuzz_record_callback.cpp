@@ -23,7 +23,6 @@ using fuzzing::kMaxBuffers;
 using fuzzing::kMaxFrames;
 using fuzzing::kMaxSamples;
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
@@ -54,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const std::int64_t index = record.frameIndex;
 
-        const int result = paRecordCallback(nullInput ? nullptr : input.get(), nullptr, frameCount,
-                                             nullptr, 0, &record);
+        const int result =
+            paRecordCallback(nullInput ? nullptr : input.get(), nullptr, frameCount, nullptr, 0, &record);
 
         std::int64_t expectedIndex = index;
         if (!nullInput && channels > 0) {

@@ -38,8 +38,8 @@ float *planarBlock(int frames, int channels)
     auto *block = static_cast<float *>(MyHeapAlloc(count * sizeof(float), "test", __LINE__));
     for (int k = 0; k < channels; ++k) {
         for (int f = 0; f < frames; ++f) {
-            block[static_cast<std::size_t>(k) * static_cast<std::size_t>(frames) + static_cast<std::size_t>(f)] =
-                static_cast<float>(f + 1) / 1024.0f + static_cast<float>(k);
+            block[static_cast<std::size_t>(k) * static_cast<std::size_t>(frames) +
+                  static_cast<std::size_t>(f)] = static_cast<float>(f + 1) / 1024.0f + static_cast<float>(k);
         }
     }
     return block;
@@ -58,7 +58,8 @@ Collected collect()
     Collected c;
     double *block = waitBackgroundStream(&c.frames, &c.channels, &c.report, &c.error);
     if (block != nullptr) {
-        c.samples.assign(block, block + static_cast<std::size_t>(c.frames) * static_cast<std::size_t>(c.channels));
+        c.samples.assign(block,
+                         block + static_cast<std::size_t>(c.frames) * static_cast<std::size_t>(c.channels));
         MyHeapFree(block, "test", __LINE__);
     }
     return c;
@@ -127,7 +128,8 @@ public:
              << "/out.raw\" format \"raw\" }\n"
              << "pcm.capturefile { type file slave.pcm { type null } file \"/dev/null\" infile \""
              << directory_ << "/in.raw\" format \"raw\" }\n"
-             << "pcm.!default { type asym playback.pcm { type plug slave { pcm \"playfile\" format FLOAT_LE } }"
+             << "pcm.!default { type asym playback.pcm { type plug slave { pcm \"playfile\" format FLOAT_LE "
+                "} }"
              << " capture.pcm { type plug slave { pcm \"capturefile\" format FLOAT_LE } } }\n";
         conf.close();
         setenv("ALSA_CONFIG_PATH", (directory_ + "/asound.conf").c_str(), 1);
@@ -176,7 +178,9 @@ TEST(BackgroundOnAlsa, DuplexPlaysExactlyTheSoundAndRecordsTheHeadOfTheInput)
     EXPECT_GT(c.report.inputLatency, 0.0);
     // Recorded: the head of the input file, de-interleaved.
     for (int f = 0; f < kFrames; ++f) {
-        ASSERT_EQ(c.samples[static_cast<std::size_t>(f)], static_cast<double>(input[2 * static_cast<std::size_t>(f)])) << f;
+        ASSERT_EQ(c.samples[static_cast<std::size_t>(f)],
+                  static_cast<double>(input[2 * static_cast<std::size_t>(f)]))
+            << f;
         ASSERT_EQ(c.samples[static_cast<std::size_t>(kFrames + f)],
                   static_cast<double>(input[2 * static_cast<std::size_t>(f) + 1]))
             << f;
@@ -347,4 +351,3 @@ TEST(BackgroundLostJack, StatusReportsTheLossWithinThreeSeconds)
 }
 
 } // namespace
-

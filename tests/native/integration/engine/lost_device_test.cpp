@@ -29,7 +29,8 @@ TEST(LostAlsaDevice, APlaybackWhoseWritesFailIsAFailure)
     sonotest::AlsaFileDevice devices({}, "/dev/full");
     // Ten seconds of sound: the device's first failed write ends the stream
     // long before the callback has delivered the last frame.
-    EXPECT_EQ(sonotest::playConstant(441000, 2, getDefaultOutputDeviceID(), 44100, 0.25), paDeviceUnavailable);
+    EXPECT_EQ(sonotest::playConstant(441000, 2, getDefaultOutputDeviceID(), 44100, 0.25),
+              paDeviceUnavailable);
 }
 
 struct Loss {

@@ -71,8 +71,7 @@ TEST_P(PlaybackOnFileDevice, LandsInterleavedBitForBitBetweenSilences)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PlaybackOnFileDevice,
                          ::testing::Values(Shape{"stereo1000", 1000, 2}, Shape{"mono1000", 1000, 1},
-                                           Shape{"threeChannels1000", 1000, 3},
-                                           Shape{"stereo512", 512, 2}),
+                                           Shape{"threeChannels1000", 1000, 3}, Shape{"stereo512", 512, 2}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 TEST(PlaybackOnRealPortAudio, DevicesWithoutARecordAreInvalidDevices)

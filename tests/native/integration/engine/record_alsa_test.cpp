@@ -112,15 +112,16 @@ TEST_P(RefusedRecording, EndsInItsCodeWithNoBlockAndLeavesPortAudioUsable)
 }
 
 // Requests PortAudio refuses, or that cannot fit in memory.
-INSTANTIATE_TEST_SUITE_P(Requests, RefusedRecording,
-                         ::testing::Values(Refused{"AllFramesAnIntHolds", 2147483647, 2, kPlug, paInsufficientMemory},
-                                           Refused{"ABillionFramesOfEight", 1000000000, 8, kPlug, paInsufficientMemory},
-                                           Refused{"NoChannel", 1000, 0, kPlug, paInvalidChannelCount},
-                                           Refused{"MinusOneChannel", 1000, -1, kPlug, paInvalidChannelCount},
-                                           Refused{"NoDevice", 1000, 2, -1, paInvalidDevice},
-                                           Refused{"DeviceNinetyNine", 1000, 2, 99, paInvalidDevice},
-                                           Refused{"NoFrame", 0, 2, kPlug, paBadBufferPtr},
-                                           Refused{"MinusFiveFrames", -5, 2, kPlug, paBadBufferPtr}),
-                         [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedRecording,
+    ::testing::Values(Refused{"AllFramesAnIntHolds", 2147483647, 2, kPlug, paInsufficientMemory},
+                      Refused{"ABillionFramesOfEight", 1000000000, 8, kPlug, paInsufficientMemory},
+                      Refused{"NoChannel", 1000, 0, kPlug, paInvalidChannelCount},
+                      Refused{"MinusOneChannel", 1000, -1, kPlug, paInvalidChannelCount},
+                      Refused{"NoDevice", 1000, 2, -1, paInvalidDevice},
+                      Refused{"DeviceNinetyNine", 1000, 2, 99, paInvalidDevice},
+                      Refused{"NoFrame", 0, 2, kPlug, paBadBufferPtr},
+                      Refused{"MinusFiveFrames", -5, 2, kPlug, paBadBufferPtr}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -95,8 +95,7 @@ TEST_F(Diagnostics, EnginesAreQuietToo)
 {
     const float samples[512] = {};
     int code = -1;
-    EXPECT_EQ(stderrOf([&] { code = pa_playwav(samples, 512, 1, getDefaultOutputDeviceID(), 44100); }),
-              "");
+    EXPECT_EQ(stderrOf([&] { code = pa_playwav(samples, 512, 1, getDefaultOutputDeviceID(), 44100); }), "");
     EXPECT_EQ(code, 0);
 }
 

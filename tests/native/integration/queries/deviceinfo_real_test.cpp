@@ -74,8 +74,10 @@ void expectAllTablesAgreeWith(const std::vector<std::optional<Record>> &records)
     }
     MyHeapFree(names, "test", __LINE__);
 
-    expectTable("maxInputChannels", getDeviceInfoMaxInputChannels, &PaDeviceInfo::maxInputChannels, -1, records);
-    expectTable("maxOutputChannels", getDeviceInfoMaxOutputChannels, &PaDeviceInfo::maxOutputChannels, -1, records);
+    expectTable("maxInputChannels", getDeviceInfoMaxInputChannels, &PaDeviceInfo::maxInputChannels, -1,
+                records);
+    expectTable("maxOutputChannels", getDeviceInfoMaxOutputChannels, &PaDeviceInfo::maxOutputChannels, -1,
+                records);
     expectTable("defaultLowInputLatency", getDeviceInfoDefaultLowInputLatency,
                 &PaDeviceInfo::defaultLowInputLatency, -1.0, records);
     expectTable("defaultLowOutputLatency", getDeviceInfoDefaultLowOutputLatency,
@@ -84,8 +86,8 @@ void expectAllTablesAgreeWith(const std::vector<std::optional<Record>> &records)
                 &PaDeviceInfo::defaultHighInputLatency, -1.0, records);
     expectTable("defaultHighOutputLatency", getDeviceInfoDefaultHighOutputLatency,
                 &PaDeviceInfo::defaultHighOutputLatency, -1.0, records);
-    expectTable("defaultSampleRate", getDeviceInfoDefaultSampleRate, &PaDeviceInfo::defaultSampleRate,
-                -1.0, records);
+    expectTable("defaultSampleRate", getDeviceInfoDefaultSampleRate, &PaDeviceInfo::defaultSampleRate, -1.0,
+                records);
 }
 
 TEST(DeviceTablesOnRealPortAudio, AlsaFileDevices)
@@ -106,8 +108,7 @@ TEST(DeviceTablesOnRealPortAudio, AlsaAndAJackDummyServer)
     bool sawJackRate = false;
     for (const auto &record : records) {
         sawJackRate = sawJackRate || (record && record->info.defaultSampleRate == 48000.0 &&
-                                      record->info.maxOutputChannels == 2 &&
-                                      record->name == "system");
+                                      record->info.maxOutputChannels == 2 && record->name == "system");
     }
     EXPECT_TRUE(sawJackRate) << "no JACK device among PortAudio's";
     expectAllTablesAgreeWith(records);

@@ -29,9 +29,9 @@ int main()
             continue;
         }
         std::printf("device %d|%d|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%s\n", i, info->maxInputChannels,
-                    info->maxOutputChannels, info->defaultLowInputLatency,
-                    info->defaultLowOutputLatency, info->defaultHighInputLatency,
-                    info->defaultHighOutputLatency, info->defaultSampleRate, info->name);
+                    info->maxOutputChannels, info->defaultLowInputLatency, info->defaultLowOutputLatency,
+                    info->defaultHighInputLatency, info->defaultHighOutputLatency, info->defaultSampleRate,
+                    info->name);
     }
     for (PaDeviceIndex i = 0; i < count; ++i) {
         const PaDeviceInfo *info = Pa_GetDeviceInfo(i);

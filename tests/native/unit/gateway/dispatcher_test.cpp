@@ -40,8 +40,8 @@ protected:
 
 TEST_F(Dispatcher, RunsTheNumberedEntryWithItsNameAndFunction)
 {
-    const std::array<CommandEntry, 2> table = {{{recordingRoutine, noCommand, "first"},
-                                                {recordingRoutine, noCommand, "second"}}};
+    const std::array<CommandEntry, 2> table = {
+        {{recordingRoutine, noCommand, "first"}, {recordingRoutine, noCommand, "second"}}};
     sono::dispatchCommand(table.data(), 2, 2);
     EXPECT_EQ(ran, std::vector<std::string>{"second"});
     ASSERT_NE(pvApiCtx, nullptr);
@@ -117,9 +117,14 @@ TEST_F(Dispatcher, TableHoldsTheEightCommandsInOrder)
 {
     // The numbered dispatch keeps the classic numbering, whatever commands
     // are added after these eight.
-    const char *names[] = {"pa_deviceinfo", "pa_playwav", "pa_defaultinputdeviceid",
-                           "pa_defaultoutputdeviceid", "pa_getversiontext", "pa_getversion",
-                           "pa_recordwav", "pa_getdevicecount"};
+    const char *names[] = {"pa_deviceinfo",
+                           "pa_playwav",
+                           "pa_defaultinputdeviceid",
+                           "pa_defaultoutputdeviceid",
+                           "pa_getversiontext",
+                           "pa_getversion",
+                           "pa_recordwav",
+                           "pa_getdevicecount"};
     static_assert(sizeof names / sizeof names[0] == SONOGATE_COMMAND_COUNT);
     for (int i = 0; i < SONOGATE_COMMAND_COUNT; ++i) {
         EXPECT_STREQ(commandTable[i].name, names[i]);

@@ -185,13 +185,13 @@ TEST_P(DeviceArgumentRefused, RaisesTheScalarsOrTheTextsMessageBeforeAnyPortAudi
 
 INSTANTIATE_TEST_SUITE_P(
     Each, DeviceArgumentRefused,
-    ::testing::Values(RefusedArgument{"Int8", Value::int8Matrix(1, 1), "fn: wrong type #1.\n"},
-                      RefusedArgument{"Row", Value::matrix(1, 2, {0, 1}), "fn: Wrong size for input argument #1.\n"},
-                      RefusedArgument{"Complex", Value::complexScalar(1, 1),
-                                      "fn: Wrong type for input argument #1: Real scalar expected.\n"},
-                      RefusedArgument{"Texts", Value::texts(2, 1, {"a", "b"}),
-                                      "fn: Wrong size for input argument #1.\n"},
-                      RefusedArgument{"TextPages", textPages(), "fn: Wrong size for input argument #1.\n"}),
+    ::testing::Values(
+        RefusedArgument{"Int8", Value::int8Matrix(1, 1), "fn: wrong type #1.\n"},
+        RefusedArgument{"Row", Value::matrix(1, 2, {0, 1}), "fn: Wrong size for input argument #1.\n"},
+        RefusedArgument{"Complex", Value::complexScalar(1, 1),
+                        "fn: Wrong type for input argument #1: Real scalar expected.\n"},
+        RefusedArgument{"Texts", Value::texts(2, 1, {"a", "b"}), "fn: Wrong size for input argument #1.\n"},
+        RefusedArgument{"TextPages", textPages(), "fn: Wrong size for input argument #1.\n"}),
     [](const auto &p) { return std::string(p.param.label); });
 
 TEST_F(DeviceArgument, ATextThatCannotBeCopiedIsNoMemory)

@@ -83,10 +83,7 @@ protected:
         return {active->ints.at(0) != 0, frames->real.at(0)};
     }
     // [r, report] = pa_wait().
-    static void wait()
-    {
-        run(sci_pa_wait, "pa_wait", {}, 2);
-    }
+    static void wait() { run(sci_pa_wait, "pa_wait", {}, 2); }
     static const Value &report() { return *emuhost::output(2); }
 };
 
@@ -102,8 +99,8 @@ TEST_F(BackgroundCommands, IdleWaitReturnsTheEmptyMatrixAndAnEmptyReportWithoutP
     for (const auto &field : report().fields) {
         names.push_back(field.first);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"frames", "underflows", "overflows", "first_xrun", "input_latency",
-                                               "output_latency", "rate", "hostapi"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"frames", "underflows", "overflows", "first_xrun",
+                                               "input_latency", "output_latency", "rate", "hostapi"}));
     EXPECT_EQ(report().field("frames").real, std::vector<double>{0});
     EXPECT_EQ(report().field("first_xrun").real, std::vector<double>{-1});
     EXPECT_EQ(report().field("hostapi").strings, std::vector<std::string>{""});
@@ -309,9 +306,10 @@ TEST_F(BackgroundCommands, XrunsGiveOneWarningNamingTheCounts)
     EXPECT_EQ(report().field("underflows").real, std::vector<double>{3});
     EXPECT_EQ(report().field("overflows").real, std::vector<double>{0});
     EXPECT_EQ(report().field("first_xrun").real, std::vector<double>{0});
-    EXPECT_EQ(emuhost::host().console,
-              std::vector<std::string>{
-                  "WARNING: pa_playrecwav: 3 output underflows and 0 input overflows; the first at frame 0.\n"});
+    EXPECT_EQ(
+        emuhost::host().console,
+        std::vector<std::string>{
+            "WARNING: pa_playrecwav: 3 output underflows and 0 input overflows; the first at frame 0.\n"});
 
     // With the report not asked for, the warning still comes.
     fakepa::script().statusFlags = paInputOverflow;
@@ -371,28 +369,51 @@ TEST_P(RefusedStart, RaisesItsMessageAndStartsNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Each, RefusedStart,
-    ::testing::Values(
-        Refusal{"PlayText", "pa_play", sci_pa_play, {Value::text("y")},
-                "pa_play: Wrong type for input argument #1: A matrix expected.\n"},
-        Refusal{"PlayEmpty", "pa_play", sci_pa_play, {Value::matrix(0, 0, {})},
-                "pa_play: error: \"Bad buffer pointer\".\n"},
-        Refusal{"PlayRateSize", "pa_play", sci_pa_play, {Value::scalar(0), Value::matrix(1, 2, {1, 2})},
-                "pa_play: Wrong size for input argument #2.\n"},
-        Refusal{"RecordText", "pa_record", sci_pa_record, {Value::text("n")},
-                "pa_record: Wrong type for input argument #1: A scalar expected.\n"},
-        Refusal{"RecordNoFrames", "pa_record", sci_pa_record, {Value::scalar(0), Value::scalar(8000)},
-                "pa_record: error: \"Bad buffer pointer\".\n"},
-        Refusal{"RecordNoChannels", "pa_record", sci_pa_record,
-                {Value::scalar(10), Value::scalar(8000), Value::scalar(0)},
-                "pa_record: error: \"Invalid number of channels\".\n"},
-        Refusal{"PlayRecChannelsText", "pa_playrec", sci_pa_playrec,
-                {Value::scalar(0), Value::scalar(8000), Value::text("2")},
-                "pa_playrec: Wrong type for input argument #3: A scalar expected.\n"},
-        Refusal{"PlayRecComplexRate", "pa_playrec", sci_pa_playrec,
-                {Value::scalar(0), Value::complexScalar(8000, 1)},
-                "pa_playrec: Wrong type for input argument #2: Real scalar expected.\n"},
-        Refusal{"PlayRecWavInt8", "pa_playrecwav", sci_pa_playrecwav, {Value::int8Matrix(2, 2)},
-                "pa_playrecwav: Wrong type for input argument #1: A matrix expected.\n"}),
+    ::testing::Values(Refusal{"PlayText",
+                              "pa_play",
+                              sci_pa_play,
+                              {Value::text("y")},
+                              "pa_play: Wrong type for input argument #1: A matrix expected.\n"},
+                      Refusal{"PlayEmpty",
+                              "pa_play",
+                              sci_pa_play,
+                              {Value::matrix(0, 0, {})},
+                              "pa_play: error: \"Bad buffer pointer\".\n"},
+                      Refusal{"PlayRateSize",
+                              "pa_play",
+                              sci_pa_play,
+                              {Value::scalar(0), Value::matrix(1, 2, {1, 2})},
+                              "pa_play: Wrong size for input argument #2.\n"},
+                      Refusal{"RecordText",
+                              "pa_record",
+                              sci_pa_record,
+                              {Value::text("n")},
+                              "pa_record: Wrong type for input argument #1: A scalar expected.\n"},
+                      Refusal{"RecordNoFrames",
+                              "pa_record",
+                              sci_pa_record,
+                              {Value::scalar(0), Value::scalar(8000)},
+                              "pa_record: error: \"Bad buffer pointer\".\n"},
+                      Refusal{"RecordNoChannels",
+                              "pa_record",
+                              sci_pa_record,
+                              {Value::scalar(10), Value::scalar(8000), Value::scalar(0)},
+                              "pa_record: error: \"Invalid number of channels\".\n"},
+                      Refusal{"PlayRecChannelsText",
+                              "pa_playrec",
+                              sci_pa_playrec,
+                              {Value::scalar(0), Value::scalar(8000), Value::text("2")},
+                              "pa_playrec: Wrong type for input argument #3: A scalar expected.\n"},
+                      Refusal{"PlayRecComplexRate",
+                              "pa_playrec",
+                              sci_pa_playrec,
+                              {Value::scalar(0), Value::complexScalar(8000, 1)},
+                              "pa_playrec: Wrong type for input argument #2: Real scalar expected.\n"},
+                      Refusal{"PlayRecWavInt8",
+                              "pa_playrecwav",
+                              sci_pa_playrecwav,
+                              {Value::int8Matrix(2, 2)},
+                              "pa_playrecwav: Wrong type for input argument #1: A matrix expected.\n"}),
     [](const ::testing::TestParamInfo<Refusal> &param) { return std::string(param.param.label); });
 
 TEST_F(BackgroundCommands, CountChecksComeFirst)

@@ -86,16 +86,28 @@ TEST_P(FindDeviceRefused, RaisesOneMessageAndAssignsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Each, FindDeviceRefused,
     ::testing::Values(
-        RefusedCall{"Number", {Value::scalar(1)}, "pa_finddevice: Wrong type for input argument #1: A string expected.\n", false},
-        RefusedCall{"Texts", {Value::texts(1, 2, {"a", "b"})}, "pa_finddevice: Wrong size for input argument #1.\n", false},
-        RefusedCall{"BadDirection", {Value::text("mic"), Value::text("Input")},
-                    "pa_finddevice: Wrong value for input argument #2: \"input\" or \"output\" expected.\n", false},
-        RefusedCall{"DirectionNotText", {Value::text("mic"), Value::scalar(1)},
-                    "pa_finddevice: Wrong type for input argument #2: A string expected.\n", false},
-        RefusedCall{"NoMatch", {Value::text("mic"), Value::text("output")},
-                    "pa_finddevice: no output device matches \"mic\"; devices are: 0 \"filedev\", 1 \"default\", "
-                    "2 \"system\".\n",
-                    true}),
+        RefusedCall{"Number",
+                    {Value::scalar(1)},
+                    "pa_finddevice: Wrong type for input argument #1: A string expected.\n",
+                    false},
+        RefusedCall{"Texts",
+                    {Value::texts(1, 2, {"a", "b"})},
+                    "pa_finddevice: Wrong size for input argument #1.\n",
+                    false},
+        RefusedCall{"BadDirection",
+                    {Value::text("mic"), Value::text("Input")},
+                    "pa_finddevice: Wrong value for input argument #2: \"input\" or \"output\" expected.\n",
+                    false},
+        RefusedCall{"DirectionNotText",
+                    {Value::text("mic"), Value::scalar(1)},
+                    "pa_finddevice: Wrong type for input argument #2: A string expected.\n",
+                    false},
+        RefusedCall{
+            "NoMatch",
+            {Value::text("mic"), Value::text("output")},
+            "pa_finddevice: no output device matches \"mic\"; devices are: 0 \"filedev\", 1 \"default\", "
+            "2 \"system\".\n",
+            true}),
     [](const auto &p) { return std::string(p.param.label); });
 
 // --- pa_hostapiinfo ---------------------------------------------------------
@@ -103,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceCommands, HostApiInfoListsNamesTypesDefaultsAndCountsFromOneEnumeration)
 {
     run(sci_pa_hostapiinfo, "pa_hostapiinfo", {}, 5);
-    const std::vector<std::vector<double>> columns = {
-        {paALSA, paJACK}, {1, -1}, {1, -1}, {3, 1}};
+    const std::vector<std::vector<double>> columns = {{paALSA, paJACK}, {1, -1}, {1, -1}, {3, 1}};
     ASSERT_NE(emuhost::output(1), nullptr);
     EXPECT_EQ(emuhost::output(1)->strings, (Strings{"ALSA", "JACK Audio Connection Kit"}));
     for (int k = 2; k <= 5; ++k) {
@@ -180,14 +191,36 @@ TEST_P(FormatCommand, AnswersPortAudiosVerdictAndItsText)
 INSTANTIATE_TEST_SUITE_P(
     Table, FormatCommand,
     ::testing::Values(
-        FormatCall{"ServerRate", {Value::text("JACK: system"), Value::scalar(48000), Value::scalar(2)}, 2, true, "", false, 2},
-        FormatCall{"OtherRate", {Value::text("JACK: system"), Value::scalar(44100), Value::scalar(2)}, 2, false,
-                   "Invalid sample rate", false, 2},
-        FormatCall{"OneOutput", {Value::scalar(0), Value::scalar(44100), Value::scalar(9)}, 1, false, "", false, 0},
-        FormatCall{"InputByName", {Value::text("mic"), Value::scalar(44100), Value::scalar(2), Value::text("input")}, 2,
-                   true, "", true, 3},
-        FormatCall{"OutputNamed", {Value::text("default"), Value::scalar(44100.7), Value::scalar(3), Value::text("output")},
-                   2, false, "Invalid number of channels", false, 1}),
+        FormatCall{"ServerRate",
+                   {Value::text("JACK: system"), Value::scalar(48000), Value::scalar(2)},
+                   2,
+                   true,
+                   "",
+                   false,
+                   2},
+        FormatCall{"OtherRate",
+                   {Value::text("JACK: system"), Value::scalar(44100), Value::scalar(2)},
+                   2,
+                   false,
+                   "Invalid sample rate",
+                   false,
+                   2},
+        FormatCall{
+            "OneOutput", {Value::scalar(0), Value::scalar(44100), Value::scalar(9)}, 1, false, "", false, 0},
+        FormatCall{"InputByName",
+                   {Value::text("mic"), Value::scalar(44100), Value::scalar(2), Value::text("input")},
+                   2,
+                   true,
+                   "",
+                   true,
+                   3},
+        FormatCall{"OutputNamed",
+                   {Value::text("default"), Value::scalar(44100.7), Value::scalar(3), Value::text("output")},
+                   2,
+                   false,
+                   "Invalid number of channels",
+                   false,
+                   1}),
     [](const auto &p) { return std::string(p.param.label); });
 
 // The arguments are checked in their order before any PortAudio call; the
@@ -205,17 +238,26 @@ TEST_P(FormatCommandRefused, RaisesOneMessageAndAssignsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Each, FormatCommandRefused,
     ::testing::Values(
-        RefusedCall{"DeviceType", {Value::int8Matrix(1, 1), Value::scalar(1), Value::scalar(1)},
-                    "pa_isformatsupported: Wrong type for input argument #1: A scalar or a string expected.\n", false},
-        RefusedCall{"RateBeforeTheName", {Value::text("nothing"), Value::text("x"), Value::scalar(1)},
-                    "pa_isformatsupported: Wrong type for input argument #2: A scalar expected.\n", false},
-        RefusedCall{"ChannelsSize", {Value::scalar(0), Value::scalar(1), Value::matrix(1, 2, {1, 2})},
-                    "pa_isformatsupported: Wrong size for input argument #3.\n", false},
-        RefusedCall{"DirectionBeforeTheName",
-                    {Value::text("nothing"), Value::scalar(1), Value::scalar(1), Value::text("both")},
-                    "pa_isformatsupported: Wrong value for input argument #4: \"input\" or \"output\" expected.\n",
+        RefusedCall{
+            "DeviceType",
+            {Value::int8Matrix(1, 1), Value::scalar(1), Value::scalar(1)},
+            "pa_isformatsupported: Wrong type for input argument #1: A scalar or a string expected.\n",
+            false},
+        RefusedCall{"RateBeforeTheName",
+                    {Value::text("nothing"), Value::text("x"), Value::scalar(1)},
+                    "pa_isformatsupported: Wrong type for input argument #2: A scalar expected.\n",
                     false},
-        RefusedCall{"NameInTheDirection", {Value::text("mic"), Value::scalar(1), Value::scalar(1)},
+        RefusedCall{"ChannelsSize",
+                    {Value::scalar(0), Value::scalar(1), Value::matrix(1, 2, {1, 2})},
+                    "pa_isformatsupported: Wrong size for input argument #3.\n",
+                    false},
+        RefusedCall{
+            "DirectionBeforeTheName",
+            {Value::text("nothing"), Value::scalar(1), Value::scalar(1), Value::text("both")},
+            "pa_isformatsupported: Wrong value for input argument #4: \"input\" or \"output\" expected.\n",
+            false},
+        RefusedCall{"NameInTheDirection",
+                    {Value::text("mic"), Value::scalar(1), Value::scalar(1)},
                     "pa_isformatsupported: no output device matches \"mic\"; devices are: 0 \"filedev\", "
                     "1 \"default\", 2 \"system\".\n",
                     true}),
@@ -224,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceCommands, FormatCommandWithoutTheErrorsTextIsNoMemory)
 {
     emuhost::heap().refuseSource = "strdup_windows";
-    run(sci_pa_isformatsupported, "pa_isformatsupported", {Value::scalar(0), Value::scalar(8000), Value::scalar(2)}, 2);
+    run(sci_pa_isformatsupported, "pa_isformatsupported",
+        {Value::scalar(0), Value::scalar(8000), Value::scalar(2)}, 2);
     EXPECT_EQ(errors(), Strings{"pa_isformatsupported: No more memory.\n"});
     expectNoOutput();
 }
@@ -233,7 +276,8 @@ TEST_F(DeviceCommands, FormatCommandWithoutTheErrorsTextIsNoMemory)
 
 TEST_F(DeviceCommands, PlayByNameOpensTheMatchedDeviceAfterOneSnapshot)
 {
-    run(sci_pa_playwav, "pa_playwav", {Value::matrix(2, 1, {0.1, 0.2}), Value::scalar(48000), Value::text("jack: SYS")}, 0);
+    run(sci_pa_playwav, "pa_playwav",
+        {Value::matrix(2, 1, {0.1, 0.2}), Value::scalar(48000), Value::text("jack: SYS")}, 0);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(fakepa::lastStream().output.device, 2);
     // The snapshot's bracket, then the engine's.
@@ -243,7 +287,8 @@ TEST_F(DeviceCommands, PlayByNameOpensTheMatchedDeviceAfterOneSnapshot)
 
 TEST_F(DeviceCommands, RecordByNameOpensTheMatchedInputDevice)
 {
-    run(sci_pa_recordwav, "pa_recordwav", {Value::scalar(10), Value::scalar(44100), Value::scalar(1), Value::text("MIC")});
+    run(sci_pa_recordwav, "pa_recordwav",
+        {Value::scalar(10), Value::scalar(44100), Value::scalar(1), Value::text("MIC")});
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(fakepa::lastStream().input.device, 3);
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
@@ -251,7 +296,8 @@ TEST_F(DeviceCommands, RecordByNameOpensTheMatchedInputDevice)
 
 TEST_F(DeviceCommands, PlayOnANameThatMatchesNothingPlaysNothing)
 {
-    run(sci_pa_playwav, "pa_playwav", {Value::matrix(2, 1, {0.1, 0.2}), Value::scalar(48000), Value::text("mic")}, 0);
+    run(sci_pa_playwav, "pa_playwav",
+        {Value::matrix(2, 1, {0.1, 0.2}), Value::scalar(48000), Value::text("mic")}, 0);
     EXPECT_EQ(errors(), Strings{"pa_playwav: no output device matches \"mic\"; devices are: 0 \"filedev\", "
                                 "1 \"default\", 2 \"system\".\n"});
     EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);

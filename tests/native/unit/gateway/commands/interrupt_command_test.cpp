@@ -72,13 +72,15 @@ TEST_P(InterruptedCommand, WithoutABreakTheCommandRunsToItsEnd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, InterruptedCommand,
-    ::testing::Values(Command{"pa_playwav", sci_pa_playwav,
-                              {Value::matrix(48000, 1, std::vector<double>(48000, 0.25)), Value::scalar(48000),
-                               Value::scalar(0)}},
-                      Command{"pa_recordwav", sci_pa_recordwav,
-                              {Value::scalar(48000), Value::scalar(48000), Value::scalar(1), Value::scalar(0)}}),
-    [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, InterruptedCommand,
+                         ::testing::Values(Command{"pa_playwav",
+                                                   sci_pa_playwav,
+                                                   {Value::matrix(48000, 1, std::vector<double>(48000, 0.25)),
+                                                    Value::scalar(48000), Value::scalar(0)}},
+                                           Command{"pa_recordwav",
+                                                   sci_pa_recordwav,
+                                                   {Value::scalar(48000), Value::scalar(48000),
+                                                    Value::scalar(1), Value::scalar(0)}}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

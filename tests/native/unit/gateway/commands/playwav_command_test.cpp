@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Truncation toward zero; anything without a 32-bit truncation becomes
 // INT_MIN, which PortAudio then judges.
-class PlayCommandRate : public PlayCommand, public ::testing::WithParamInterface<std::pair<double, double>> {};
+class PlayCommandRate : public PlayCommand,
+                        public ::testing::WithParamInterface<std::pair<double, double>> {};
 
 TEST_P(PlayCommandRate, IsTruncatedTowardZero)
 {
@@ -151,8 +152,8 @@ TEST_P(PlayCommandRate, IsTruncatedTowardZero)
 INSTANTIATE_TEST_SUITE_P(Rates, PlayCommandRate,
                          ::testing::Values(std::pair{44100.9, 44100.0}, std::pair{8000.0, 8000.0},
                                            std::pair{-1.9, -1.0}, std::pair{kNan, double{INT_MIN}},
-                                           std::pair{kInf, double{INT_MIN}}, std::pair{-kInf, double{INT_MIN}},
-                                           std::pair{3e9, double{INT_MIN}},
+                                           std::pair{kInf, double{INT_MIN}},
+                                           std::pair{-kInf, double{INT_MIN}}, std::pair{3e9, double{INT_MIN}},
                                            std::pair{2147483647.5, 2147483647.0}));
 
 class PlayCommandDevice : public PlayCommand, public ::testing::WithParamInterface<double> {};
@@ -183,7 +184,6 @@ struct MessageCase {
 };
 
 void PrintTo(const MessageCase &c, std::ostream *os) { *os << c.name; }
-
 
 Value complexScalar() { return Value::complexScalar(1, 2); }
 Value emptyMatrix() { return Value::matrix(0, 0, {}); }
@@ -221,63 +221,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "pa_playwav: Can not read input argument #1.\n", kUnreachable, false},
         MessageCase{"matrixUnreadable", [] { return std::vector<Value>{stereo()}; },
                     [] { emuhost::host().failGetMatrixOfDouble = true; },
-                    "pa_playwav: Can not read input argument #1.\n", "emulated host: cannot read the matrix\n",
-                    false},
+                    "pa_playwav: Can not read input argument #1.\n",
+                    "emulated host: cannot read the matrix\n", false},
         MessageCase{"unreadable2",
-                    [] { return std::vector<Value>{stereo(), Value::scalar(8000)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(8000)};
+                    },
                     [] { emuhost::host().failVarAddressAt = 2; },
                     "pa_playwav: Can not read input argument #2.\n", kUnreachable, false},
         MessageCase{"unreadable3",
-                    [] { return std::vector<Value>{stereo(), Value::scalar(8000), Value::scalar(0)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(8000), Value::scalar(0)};
+                    },
                     [] { emuhost::host().failVarAddressAt = 3; },
                     "pa_playwav: Can not read input argument #3.\n", kUnreachable, false},
         MessageCase{"text1", [] { return std::vector<Value>{Value::text("y")}; }, nullptr,
                     "pa_playwav: Wrong type for input argument #1: A matrix expected.\n", "", false},
         MessageCase{"int8First", [] { return std::vector<Value>{Value::int8Matrix(2, 2)}; }, nullptr,
                     "pa_playwav: Wrong type for input argument #1: A matrix expected.\n", "", false},
-        MessageCase{"text2", [] { return std::vector<Value>{stereo(), Value::text("8000")}; },
+        MessageCase{"text2",
+                    [] {
+                        return std::vector<Value>{stereo(), Value::text("8000")};
+                    },
                     nullptr, "pa_playwav: Wrong type for input argument #2: A matrix expected.\n", "", false},
         MessageCase{"rowOfRates",
-                    [] { return std::vector<Value>{stereo(), Value::matrix(1, 2, {8000, 16000})}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::matrix(1, 2, {8000, 16000})};
+                    },
                     nullptr, "pa_playwav: Wrong size for input argument #2.\n", "", false},
         MessageCase{"complex3",
                     [] {
                         return std::vector<Value>{stereo(), Value::scalar(8000), complexScalar()};
                     },
-                    nullptr, "pa_playwav: Wrong type for input argument #3: Real scalar expected.\n", "", false},
+                    nullptr, "pa_playwav: Wrong type for input argument #3: Real scalar expected.\n", "",
+                    false},
         MessageCase{"bad2And3",
                     [] {
                         return std::vector<Value>{stereo(), Value::text("x"), complexScalar()};
                     },
                     nullptr, "pa_playwav: Wrong type for input argument #2: A matrix expected.\n", "", false},
         MessageCase{"scalarRefused",
-                    [] { return std::vector<Value>{stereo(), Value::scalar(8000)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(8000)};
+                    },
                     [] { emuhost::host().failGetScalarDouble = true; }, "pa_playwav: No more memory.\n", "",
                     false},
-        MessageCase{"emptyMatrix", [] { return std::vector<Value>{emptyMatrix(), Value::scalar(8000)}; }, nullptr,
-                    "pa_playwav: error: \"Bad buffer pointer\".\n", "", true},
+        MessageCase{"emptyMatrix",
+                    [] {
+                        return std::vector<Value>{emptyMatrix(), Value::scalar(8000)};
+                    },
+                    nullptr, "pa_playwav: error: \"Bad buffer pointer\".\n", "", true},
         // No memory for the float copy: said so, and no stream is tried.
         MessageCase{"bufferRefused",
-                    [] { return std::vector<Value>{stereo(), Value::scalar(8000), Value::scalar(0)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(8000), Value::scalar(0)};
+                    },
                     [] { emuhost::heap().refuseSource = "convertSAMPLE"; },
                     "pa_playwav: error: \"Insufficient memory\".\n", "", false},
         // The host would hand over only the real part, or only the first page.
-        MessageCase{"complexSamples",
-                    [] {
-                        return std::vector<Value>{
-                            Value::complexMatrix(3, 2, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1})};
-                    },
-                    nullptr, "pa_playwav: Wrong type for input argument #1: A real matrix expected.\n", "", false},
+        MessageCase{
+            "complexSamples",
+            [] {
+                return std::vector<Value>{Value::complexMatrix(3, 2, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1})};
+            },
+            nullptr, "pa_playwav: Wrong type for input argument #1: A real matrix expected.\n", "", false},
         MessageCase{"threeDimensionalSamples", [] { return std::vector<Value>{Value::hypermatrix(3, 2, 2)}; },
-                    nullptr, "pa_playwav: Wrong size for input argument #1: A 2-D matrix expected.\n", "", false},
+                    nullptr, "pa_playwav: Wrong size for input argument #1: A 2-D matrix expected.\n", "",
+                    false},
         MessageCase{"rateOfTwoPages",
-                    [] { return std::vector<Value>{stereo(), Value::hypermatrix(1, 1, 2)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::hypermatrix(1, 1, 2)};
+                    },
                     nullptr, "pa_playwav: Wrong size for input argument #2.\n", "", false},
         MessageCase{"deviceOfTwoPages",
-                    [] { return std::vector<Value>{stereo(), Value::scalar(8000), Value::hypermatrix(1, 1, 2)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(8000), Value::hypermatrix(1, 1, 2)};
+                    },
                     nullptr, "pa_playwav: Wrong size for input argument #3.\n", "", false},
         MessageCase{"rateRefused",
-                    [] { return std::vector<Value>{stereo(), Value::scalar(44100)}; },
+                    [] {
+                        return std::vector<Value>{stereo(), Value::scalar(44100)};
+                    },
                     [] { fakepa::failCall("Pa_OpenStream", paInvalidSampleRate); },
                     "pa_playwav: error: \"Invalid sample rate\".\n", "", true},
         MessageCase{"noErrorText", [] { return std::vector<Value>{stereo()}; },
@@ -294,8 +318,8 @@ TEST_F(PlayCommand, ReleasesTheBufferBeforeTheMessageAndTheTextAfterIt)
 {
     fakepa::failCall("Pa_StartStream", paDeviceUnavailable);
     run({stereo(), Value::scalar(8000), Value::scalar(0)});
-    const Strings expected{"MyHeapAlloc convertSAMPLE", "MyHeapFree sci_pa_playwav", "MyHeapAlloc strdup_windows",
-                           "Scierror", "MyHeapFree sci_pa_playwav"};
+    const Strings expected{"MyHeapAlloc convertSAMPLE", "MyHeapFree sci_pa_playwav",
+                           "MyHeapAlloc strdup_windows", "Scierror", "MyHeapFree sci_pa_playwav"};
     EXPECT_EQ(heapAndErrors(), expected);
     EXPECT_EQ(emuhost::host().errors, Strings{"pa_playwav: error: \"Device unavailable\".\n"});
 }

@@ -42,8 +42,8 @@ TEST_P(NumericQueryCommand, ReturnsOneScalarAtPositionAfterTheInputs)
     EXPECT_EQ(emuhost::host().assigned[1], 1);
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
     const std::string name = GetParam().name;
-    const double expected = name == "pa_getdevicecount"        ? 2.0
-                            : name == "pa_getversion"          ? 1246720.0
+    const double expected = name == "pa_getdevicecount"         ? 2.0
+                            : name == "pa_getversion"           ? 1246720.0
                             : name == "pa_defaultinputdeviceid" ? 1.0
                                                                 : 0.0;
     EXPECT_EQ(value->real, std::vector<double>{expected});

@@ -78,7 +78,8 @@ TEST_F(RecordCommand, RecordsIntoAFramesByChannelsMatrix)
     EXPECT_EQ(emuhost::host().assigned[1], 5);
     EXPECT_EQ(y->rows, 4);
     EXPECT_EQ(y->cols, 3);
-    EXPECT_EQ(y->real, (std::vector<double>{0.5, 1.5, 2.5, 3.5, 10.5, 11.5, 12.5, 13.5, 20.5, 21.5, 22.5, 23.5}));
+    EXPECT_EQ(y->real,
+              (std::vector<double>{0.5, 1.5, 2.5, 3.5, 10.5, 11.5, 12.5, 13.5, 20.5, 21.5, 22.5, 23.5}));
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(brackets().size(), 1u);
@@ -108,8 +109,9 @@ void PrintTo(const Defaults &c, std::ostream *os) { *os << c.name; }
 
 const std::vector<std::string> kRateBracket = {"Pa_GetDefaultInputDevice", "Pa_GetDeviceInfo"};
 const std::vector<std::string> kDeviceBracket = {"Pa_GetDefaultInputDevice"};
-const std::vector<std::string> kRecording = {"Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream",
-                                             "Pa_StopStream", "Pa_CloseStream"};
+const std::vector<std::string> kRecording = {
+    "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback",
+    "Pa_StartStream",   "Pa_StopStream", "Pa_CloseStream"};
 
 const Defaults kDefaults[] = {
     // The default rate is the default device's, truncated.
@@ -169,15 +171,19 @@ std::vector<BadInput> badInputs()
     for (int k = 1; k <= 4; ++k) {
         // The device (4) takes a name: there a text is refused only for its size.
         if (k < 4) {
-            cases.push_back({"Text", k, Value::text("x"), "Wrong type for input argument #%d: A scalar expected."});
+            cases.push_back(
+                {"Text", k, Value::text("x"), "Wrong type for input argument #%d: A scalar expected."});
         } else {
-            cases.push_back({"Texts", k, Value::texts(1, 2, {"a", "b"}), "Wrong size for input argument #%d."});
+            cases.push_back(
+                {"Texts", k, Value::texts(1, 2, {"a", "b"}), "Wrong size for input argument #%d."});
         }
-        cases.push_back({"Int8", k, Value::int8Matrix(1, 1), "Wrong type for input argument #%d: A scalar expected."});
+        cases.push_back(
+            {"Int8", k, Value::int8Matrix(1, 1), "Wrong type for input argument #%d: A scalar expected."});
         cases.push_back({"Row", k, Value::matrix(1, 2, {1, 2}), "Wrong size for input argument #%d."});
         cases.push_back({"Empty", k, Value::matrix(0, 0, {}), "Wrong size for input argument #%d."});
         cases.push_back({"TwoPages", k, Value::hypermatrix(1, 1, 2), "Wrong size for input argument #%d."});
-        cases.push_back({"Complex", k, Value::complexScalar(1, 2), "Wrong type for input argument #%d: Real scalar expected."});
+        cases.push_back({"Complex", k, Value::complexScalar(1, 2),
+                         "Wrong type for input argument #%d: Real scalar expected."});
         Value complexRow = Value::matrix(1, 2, {1, 2});
         complexRow.imag = {1, 1};
         cases.push_back({"ComplexRow", k, complexRow, "Wrong size for input argument #%d."});
@@ -190,12 +196,14 @@ class RecordCommandBadInput : public RecordCommand, public ::testing::WithParamI
 TEST_P(RecordCommandBadInput, RaisesItsMessageAndRecordsNothing)
 {
     const BadInput &b = GetParam();
-    std::vector<Value> inputs = {Value::scalar(100), Value::scalar(16000), Value::scalar(1), Value::scalar(0)};
+    std::vector<Value> inputs = {Value::scalar(100), Value::scalar(16000), Value::scalar(1),
+                                 Value::scalar(0)};
     inputs[static_cast<std::size_t>(b.position - 1)] = b.value;
     give(inputs);
     EXPECT_EQ(run(), 0);
     char expected[256];
-    std::snprintf(expected, sizeof expected, (std::string("pa_recordwav: ") + b.message + "\n").c_str(), b.position);
+    std::snprintf(expected, sizeof expected, (std::string("pa_recordwav: ") + b.message + "\n").c_str(),
+                  b.position);
     EXPECT_EQ(errors(), std::vector<std::string>{expected});
     EXPECT_TRUE(emuhost::host().printed.empty());
     EXPECT_TRUE(testlog::eventsStartingWith("Pa_").empty());

@@ -36,9 +36,16 @@ TEST_F(Conversion, DoublesNarrowToTheNearestFloatUnscaledInElementOrder)
         float out;
     };
     const Case cases[] = {
-        {0.5, 0.5f},          {-2.0, -2.0f},      {1.5, 1.5f},     {0.1, 0.100000001490116119384765625f},
-        {1e39, HUGE_VALF},    {-1e39, -HUGE_VALF}, {kInf, HUGE_VALF}, {-0.0, -0.0f},
-        {1e-50, 0.0f},        {3.4028234663852886e38, std::numeric_limits<float>::max()},
+        {0.5, 0.5f},
+        {-2.0, -2.0f},
+        {1.5, 1.5f},
+        {0.1, 0.100000001490116119384765625f},
+        {1e39, HUGE_VALF},
+        {-1e39, -HUGE_VALF},
+        {kInf, HUGE_VALF},
+        {-0.0, -0.0f},
+        {1e-50, 0.0f},
+        {3.4028234663852886e38, std::numeric_limits<float>::max()},
         // Halfway between 1 and the next float: ties go to even.
         {1.0 + std::ldexp(1.0, -24), 1.0f},
     };
@@ -56,7 +63,8 @@ TEST_F(Conversion, DoublesNarrowToTheNearestFloatUnscaledInElementOrder)
     }
     EXPECT_TRUE(std::isnan(samples[n - 1]));
     MyHeapFree(samples, "test", __LINE__);
-    EXPECT_EQ(testlog::eventsStartingWith("MyHeapAlloc"), std::vector<std::string>{"MyHeapAlloc convertSAMPLE"});
+    EXPECT_EQ(testlog::eventsStartingWith("MyHeapAlloc"),
+              std::vector<std::string>{"MyHeapAlloc convertSAMPLE"});
 }
 
 TEST_F(Conversion, TheNearestFloatOfATenthComesBackAsThatFloatNotATenth)

@@ -19,8 +19,8 @@ float *planarBlock(int frames, int channels)
     auto *block = static_cast<float *>(MyHeapAlloc(count * sizeof(float), "test", __LINE__));
     for (int k = 0; k < channels; ++k) {
         for (int f = 0; f < frames; ++f) {
-            block[static_cast<std::size_t>(k) * static_cast<std::size_t>(frames) + static_cast<std::size_t>(f)] =
-                static_cast<float>(1000 * k + f);
+            block[static_cast<std::size_t>(k) * static_cast<std::size_t>(frames) +
+                  static_cast<std::size_t>(f)] = static_cast<float>(1000 * k + f);
         }
     }
     return block;
@@ -51,7 +51,8 @@ Collected collect()
     Collected c;
     double *block = waitBackgroundStream(&c.frames, &c.channels, &c.report, &c.error);
     if (block != nullptr) {
-        c.samples.assign(block, block + static_cast<std::size_t>(c.frames) * static_cast<std::size_t>(c.channels));
+        c.samples.assign(block,
+                         block + static_cast<std::size_t>(c.frames) * static_cast<std::size_t>(c.channels));
         MyHeapFree(block, "test", __LINE__);
     }
     return c;
@@ -276,7 +277,8 @@ TEST_F(BackgroundStream, ALostJackServerIsGivenUpWithoutWaitingOnIt)
             ok = ok && status() == 1;
             fakepa::killServer();
             ok = ok && status() == paDeviceUnavailable;
-            ok = ok && count("Pa_StopStream") == 0 && count("Pa_AbortStream") == 0 && count("Pa_CloseStream") == 0;
+            ok = ok && count("Pa_StopStream") == 0 && count("Pa_AbortStream") == 0 &&
+                 count("Pa_CloseStream") == 0;
             ok = ok && count("Pa_Terminate") == 1 && fakepa::openBrackets() == 1;
             ok = ok && collect().error == paDeviceUnavailable;
             const sonoStreamSetup again = playing(100, 1);
@@ -287,10 +289,7 @@ TEST_F(BackgroundStream, ALostJackServerIsGivenUpWithoutWaitingOnIt)
         ::testing::ExitedWithCode(0), "");
 }
 
-int alwaysInterrupt()
-{
-    return 1;
-}
+int alwaysInterrupt() { return 1; }
 
 TEST_F(BackgroundStream, AnInterruptDuringTheWaitAbortsAndDropsTheRecording)
 {
@@ -362,14 +361,14 @@ TEST_P(BackgroundRefusal, NothingStartsAndTheBlockIsReleased)
     EXPECT_EQ(fakepa::callbackCalls(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, BackgroundRefusal,
-    ::testing::Values(Refusal{"NoFrames", 0, 1, 0, paBadBufferPtr},
-                      Refusal{"NegativeFrames", -3, 1, 0, paBadBufferPtr},
-                      Refusal{"NoChannels", 10, 0, 0, paInvalidChannelCount},
-                      Refusal{"NegativeChannels", 10, 0, -1, paInvalidChannelCount},
-                      Refusal{"BeyondThirtyTwoBits", 2147483647, 0, 2, paInsufficientMemory}),
-    [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, BackgroundRefusal,
+                         ::testing::Values(Refusal{"NoFrames", 0, 1, 0, paBadBufferPtr},
+                                           Refusal{"NegativeFrames", -3, 1, 0, paBadBufferPtr},
+                                           Refusal{"NoChannels", 10, 0, 0, paInvalidChannelCount},
+                                           Refusal{"NegativeChannels", 10, 0, -1, paInvalidChannelCount},
+                                           Refusal{"BeyondThirtyTwoBits", 2147483647, 0, 2,
+                                                   paInsufficientMemory}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(BackgroundStream, NoMemoryForTheRecordingFailsBeforeTheStream)
 {

@@ -73,12 +73,12 @@ int formatCheck() { return isFormatSupported(0, 2, 44100, 0); }
 struct Case {
     std::string name;
     Operation run;
-    std::string failing;  // the PortAudio call that fails
-    int occurrence;       // which of its calls
+    std::string failing; // the PortAudio call that fails
+    int occurrence;      // which of its calls
     // The outcome when `failing` answers `code`.
     std::function<int(int code)> expected;
-    bool engine;          // Pa_Terminate only after a successful Pa_Initialize
-    int healthy;          // the outcome with nothing injected
+    bool engine; // Pa_Terminate only after a successful Pa_Initialize
+    int healthy; // the outcome with nothing injected
 };
 
 int same(int code) { return code; }
@@ -88,8 +88,8 @@ std::vector<Case> cases()
     std::vector<Case> all;
     const auto ignored = [](int) { return 0; };
     for (const auto &[name, run] : {std::pair<std::string, Operation>{"play", play}, {"record", record}}) {
-        for (const std::string call : {"Pa_Initialize", "Pa_OpenStream", "Pa_StartStream", "Pa_StopStream",
-                                       "Pa_CloseStream"}) {
+        for (const std::string call :
+             {"Pa_Initialize", "Pa_OpenStream", "Pa_StartStream", "Pa_StopStream", "Pa_CloseStream"}) {
             all.push_back({name + "_" + call, run, call, 1, same, true, paNoError});
         }
         // Before the last frame the answer is the failure; after it, it is
@@ -99,13 +99,14 @@ std::vector<Case> cases()
                        ignored, true, paNoError});
         all.push_back({name + "_Pa_Terminate", run, "Pa_Terminate", 1, ignored, true, paNoError});
         // Without the end's wake-up the wait still sees the end at its next look.
-        all.push_back({name + "_Pa_SetStreamFinishedCallback", run, "Pa_SetStreamFinishedCallback", 1, ignored,
-                       true, paNoError});
+        all.push_back({name + "_Pa_SetStreamFinishedCallback", run, "Pa_SetStreamFinishedCallback", 1,
+                       ignored, true, paNoError});
     }
     for (const std::string call : {"Pa_Initialize", "Pa_IsFormatSupported"}) {
         all.push_back({"isFormatSupported_" + call, formatCheck, call, 1, same, true, paNoError});
     }
-    all.push_back({"isFormatSupported_Pa_Terminate", formatCheck, "Pa_Terminate", 1, ignored, true, paNoError});
+    all.push_back(
+        {"isFormatSupported_Pa_Terminate", formatCheck, "Pa_Terminate", 1, ignored, true, paNoError});
     // The queries go on after a failed Pa_Initialize and answer what
     // PortAudio answers outside a bracket.
     const auto notInitialized = [](int) { return paNotInitialized; };
@@ -126,7 +127,8 @@ std::vector<Case> cases()
         {"getDefaultOutputSampleRate", getDefaultOutputSampleRate, noRate, 44100},
         {"getDeviceInfoName", [] { return table(getDeviceInfoName); }, nullArray, 1},
         {"getDeviceInfoMaxInputChannels", [] { return table(getDeviceInfoMaxInputChannels); }, nullArray, 1},
-        {"getDeviceInfoDefaultSampleRate", [] { return table(getDeviceInfoDefaultSampleRate); }, nullArray, 1},
+        {"getDeviceInfoDefaultSampleRate", [] { return table(getDeviceInfoDefaultSampleRate); }, nullArray,
+         1},
         {"getDeviceInfoDefaultHighOutputLatency", [] { return table(getDeviceInfoDefaultHighOutputLatency); },
          nullArray, 1},
         {"getDeviceTable", deviceTable, nullArray, 1},
@@ -135,14 +137,17 @@ std::vector<Case> cases()
     for (const Query &q : queries) {
         all.push_back({q.name + "_Pa_Initialize", q.run, "Pa_Initialize", 1, q.afterFailedInitialize, false,
                        q.healthy});
-        all.push_back({q.name + "_Pa_Terminate", q.run, "Pa_Terminate", 1,
-                       [h = q.healthy](int) { return h; }, false, q.healthy});
+        all.push_back({q.name + "_Pa_Terminate", q.run, "Pa_Terminate", 1, [h = q.healthy](int) { return h; },
+                       false, q.healthy});
     }
-    all.push_back({"getdevicecount_Pa_GetDeviceCount", getdevicecount, "Pa_GetDeviceCount", 1, same, false, 1});
+    all.push_back(
+        {"getdevicecount_Pa_GetDeviceCount", getdevicecount, "Pa_GetDeviceCount", 1, same, false, 1});
     all.push_back({"getDeviceInfoName_Pa_GetDeviceCount", [] { return table(getDeviceInfoName); },
                    "Pa_GetDeviceCount", 1, nullArray, false, 1});
-    all.push_back({"getDeviceTable_Pa_GetDeviceCount", deviceTable, "Pa_GetDeviceCount", 1, nullArray, false, 1});
-    all.push_back({"getHostApiTable_Pa_GetHostApiCount", hostApiTable, "Pa_GetHostApiCount", 1, nullArray, false, 2});
+    all.push_back(
+        {"getDeviceTable_Pa_GetDeviceCount", deviceTable, "Pa_GetDeviceCount", 1, nullArray, false, 1});
+    all.push_back(
+        {"getHostApiTable_Pa_GetHostApiCount", hostApiTable, "Pa_GetHostApiCount", 1, nullArray, false, 2});
     return all;
 }
 

@@ -57,7 +57,6 @@ struct BufferCase {
 
 void PrintTo(const BufferCase &c, std::ostream *os) { *os << c.name; }
 
-
 class PlayCallbackBuffers : public ::testing::TestWithParam<BufferCase> {};
 
 TEST_P(PlayCallbackBuffers, InterleaveThenSilenceAndCompleteOnTheLastRealFrame)

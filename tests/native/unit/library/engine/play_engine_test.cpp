@@ -56,8 +56,11 @@ protected:
 TEST_F(PlayEngine, RunsTheStreamToItsEndInPortAudiosOrder)
 {
     EXPECT_EQ(play(), paNoError);
-    const Calls expected{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
-                         "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
+    const Calls expected{"Pa_Initialize",  "Pa_GetDeviceInfo",
+                         "Pa_OpenStream",  "Pa_SetStreamFinishedCallback",
+                         "Pa_StartStream", "poll",
+                         "Pa_StopStream",  "Pa_CloseStream",
+                         "Pa_Terminate"};
     EXPECT_EQ(portAudioCalls(), expected);
     // The fake runs one buffer per look, so 1000 frames take four looks; the
     // fifth finds the stream inactive. The engine never sleeps in PortAudio.
@@ -137,7 +140,6 @@ struct FailureCase {
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
 
-
 class PlayEngineFailures : public PlayEngine, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PlayEngineFailures, EndTheBracketOnceAndReturnTheFirstFailure)
@@ -151,27 +153,41 @@ TEST_P(PlayEngineFailures, EndTheBracketOnceAndReturnTheFirstFailure)
     EXPECT_EQ(testlog::countOf("Pa_Terminate"), opened ? 1 : 0);
 }
 
-const Calls kWhole{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
-                   "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
+const Calls kWhole{"Pa_Initialize",  "Pa_GetDeviceInfo",
+                   "Pa_OpenStream",  "Pa_SetStreamFinishedCallback",
+                   "Pa_StartStream", "poll",
+                   "Pa_StopStream",  "Pa_CloseStream",
+                   "Pa_Terminate"};
 // A stream that ended before its last frame: the engine asks which host API
 // the device is on before it stops and closes the stream.
-const Calls kLost{"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
-                  "Pa_GetHostApiInfo", "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate"};
+const Calls kLost{"Pa_Initialize",     "Pa_GetDeviceInfo",
+                  "Pa_OpenStream",     "Pa_SetStreamFinishedCallback",
+                  "Pa_StartStream",    "poll",
+                  "Pa_GetHostApiInfo", "Pa_StopStream",
+                  "Pa_CloseStream",    "Pa_Terminate"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayEngineFailures,
     ::testing::Values(
-        FailureCase{"initialize", {{"Pa_Initialize", paUnanticipatedHostError, 1}},
-                    paUnanticipatedHostError, {"Pa_Initialize"}},
-        FailureCase{"open", {{"Pa_OpenStream", paInvalidSampleRate, 1}}, paInvalidSampleRate,
+        FailureCase{"initialize",
+                    {{"Pa_Initialize", paUnanticipatedHostError, 1}},
+                    paUnanticipatedHostError,
+                    {"Pa_Initialize"}},
+        FailureCase{"open",
+                    {{"Pa_OpenStream", paInvalidSampleRate, 1}},
+                    paInvalidSampleRate,
                     {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_Terminate"}},
-        FailureCase{"start", {{"Pa_StartStream", paDeviceUnavailable, 1}}, paDeviceUnavailable,
-                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream",
-                     "Pa_Terminate"}},
+        FailureCase{"start",
+                    {{"Pa_StartStream", paDeviceUnavailable, 1}},
+                    paDeviceUnavailable,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback",
+                     "Pa_StartStream", "Pa_Terminate"}},
         // A failed stop leaves the stream for Pa_Terminate: no close.
-        FailureCase{"stop", {{"Pa_StopStream", paInternalError, 1}}, paInternalError,
-                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
-                     "Pa_StopStream", "Pa_Terminate"}},
+        FailureCase{"stop",
+                    {{"Pa_StopStream", paInternalError, 1}},
+                    paInternalError,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback",
+                     "Pa_StartStream", "poll", "Pa_StopStream", "Pa_Terminate"}},
         FailureCase{"close", {{"Pa_CloseStream", paBadStreamPtr, 1}}, paBadStreamPtr, kWhole},
         // A negative activity answer before the last frame is the failure;
         // after it, the sound has been played and the answer changes nothing.
@@ -181,11 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"terminate", {{"Pa_Terminate", paInternalError, 1}}, paNoError, kWhole},
         FailureCase{"activeThenClose",
                     {{"Pa_IsStreamActive", paInternalError, 2}, {"Pa_CloseStream", paDeviceUnavailable, 1}},
-                    paInternalError, kLost},
+                    paInternalError,
+                    kLost},
         FailureCase{"stopThenTerminate",
-                    {{"Pa_StopStream", paTimedOut, 1}, {"Pa_Terminate", paInternalError, 1}}, paTimedOut,
-                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback", "Pa_StartStream", "poll",
-                     "Pa_StopStream", "Pa_Terminate"}}),
+                    {{"Pa_StopStream", paTimedOut, 1}, {"Pa_Terminate", paInternalError, 1}},
+                    paTimedOut,
+                    {"Pa_Initialize", "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback",
+                     "Pa_StartStream", "poll", "Pa_StopStream", "Pa_Terminate"}}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PlayEngine, ARefusedChannelCountNeverRunsTheCallback)
@@ -240,9 +258,9 @@ TEST_F(LostJackPlayback, LaterRefusesJackButPlaysElsewhere)
             fakepa::script().streamDiesAfterBuffers.reset();
             const int opensBefore = testlog::countOf("Pa_OpenStream");
             ok = ok && play() == paDeviceUnavailable && testlog::countOf("Pa_OpenStream") == opensBefore;
-            ok = ok && play(0) == paNoError;            // the device on another host API
-            ok = ok && getdevicecount() == 2;           // queries still answer
-            ok = ok && fakepa::openBrackets() == 1;     // and never end PortAudio's last bracket
+            ok = ok && play(0) == paNoError;        // the device on another host API
+            ok = ok && getdevicecount() == 2;       // queries still answer
+            ok = ok && fakepa::openBrackets() == 1; // and never end PortAudio's last bracket
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -264,7 +282,8 @@ TEST_F(LostJackPlayback, LaterStreamsLeftOpenAreSafe)
             fakepa::failCall("Pa_StopStream", paInternalError, testlog::countOf("Pa_StopStream") + 1);
             auto samples = std::make_unique<float[]>(planar.size());
             std::copy(planar.begin(), planar.end(), samples.get());
-            ok = ok && pa_playwav(samples.get(), static_cast<int>(planar.size()), 2, 0, 44100) == paInternalError;
+            ok = ok &&
+                 pa_playwav(samples.get(), static_cast<int>(planar.size()), 2, 0, 44100) == paInternalError;
             samples.reset(); // the caller's buffer goes once the command has returned
             ok = ok && fakepa::streamOpen() && fakepa::runLateCallback();
 

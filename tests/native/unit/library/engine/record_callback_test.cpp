@@ -120,12 +120,9 @@ void PrintTo(const EmptyCall &c, std::ostream *os) { *os << c.name; }
 // Bound 10 frames, one channel. Neither a null input nor a call without
 // frames stores anything or moves frameIndex.
 const EmptyCall kEmptyCalls[] = {
-    {"NullInputAtStart", 0, true, 1024, paContinue},
-    {"NullInputMidway", 4, true, 1024, paContinue},
-    {"NullInputAtTheBound", 10, true, 1024, paComplete},
-    {"NoFramesAtStart", 0, false, 0, paContinue},
-    {"NoFramesMidway", 9, false, 0, paContinue},
-    {"NoFramesAtTheBound", 10, false, 0, paComplete},
+    {"NullInputAtStart", 0, true, 1024, paContinue},     {"NullInputMidway", 4, true, 1024, paContinue},
+    {"NullInputAtTheBound", 10, true, 1024, paComplete}, {"NoFramesAtStart", 0, false, 0, paContinue},
+    {"NoFramesMidway", 9, false, 0, paContinue},         {"NoFramesAtTheBound", 10, false, 0, paComplete},
     {"NoFramesPastTheBound", 12, false, 0, paComplete},
 };
 
@@ -139,7 +136,8 @@ TEST_P(RecordCallbackEmptyCall, StoresNothingAndKeepsFrameIndex)
     const std::vector<float> input = ramp(1024);
     EXPECT_EQ(rec.call(c.nullInput ? nullptr : input.data(), c.frameCount), c.result);
     EXPECT_EQ(rec.record.frameIndex, c.frameIndexBefore);
-    EXPECT_EQ(std::vector<float>(rec.storage.begin(), rec.storage.begin() + 10), std::vector<float>(10, 0.0f));
+    EXPECT_EQ(std::vector<float>(rec.storage.begin(), rec.storage.begin() + 10),
+              std::vector<float>(10, 0.0f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, RecordCallbackEmptyCall, ::testing::ValuesIn(kEmptyCalls),

@@ -56,7 +56,8 @@ TEST_F(RecordEngine, DeinterleavesIntoPlanarDoublesWithTheFloatsExactValues)
     EXPECT_EQ(error_, 0);
     for (int f = 0; f < 3000; ++f) {
         ASSERT_EQ(y[static_cast<std::size_t>(f)], static_cast<double>(1.7f + static_cast<float>(f))) << f;
-        ASSERT_EQ(y[static_cast<std::size_t>(3000 + f)], static_cast<double>(-3.2f - static_cast<float>(f))) << f;
+        ASSERT_EQ(y[static_cast<std::size_t>(3000 + f)], static_cast<double>(-3.2f - static_cast<float>(f)))
+            << f;
     }
     EXPECT_EQ(fakepa::callbackCalls(), 3);
 }
@@ -65,13 +66,22 @@ TEST_F(RecordEngine, CallOrderOfOneRecording)
 {
     fakepa::script().input = stereoInput(3000);
     take(record(3000, 2), 6000);
-    const std::vector<std::string> expected = {
-        "MyHeapAlloc pa_recordwav", "MyHeapAlloc pa_recordwav", "Pa_Initialize", "Pa_GetDeviceInfo",
-        "Pa_OpenStream",
-        "Pa_SetStreamFinishedCallback", "Pa_StartStream",
-        "Pa_IsStreamActive", "Pa_IsStreamActive", "Pa_IsStreamActive", "Pa_IsStreamActive",
-        "Pa_StopStream", "Pa_CloseStream", "Pa_Terminate",
-        "MyHeapFree pa_recordwav", "MyHeapFree test"};
+    const std::vector<std::string> expected = {"MyHeapAlloc pa_recordwav",
+                                               "MyHeapAlloc pa_recordwav",
+                                               "Pa_Initialize",
+                                               "Pa_GetDeviceInfo",
+                                               "Pa_OpenStream",
+                                               "Pa_SetStreamFinishedCallback",
+                                               "Pa_StartStream",
+                                               "Pa_IsStreamActive",
+                                               "Pa_IsStreamActive",
+                                               "Pa_IsStreamActive",
+                                               "Pa_IsStreamActive",
+                                               "Pa_StopStream",
+                                               "Pa_CloseStream",
+                                               "Pa_Terminate",
+                                               "MyHeapFree pa_recordwav",
+                                               "MyHeapFree test"};
     EXPECT_EQ(testlog::events(), expected);
 }
 

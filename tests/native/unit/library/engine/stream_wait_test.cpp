@@ -43,10 +43,7 @@ const Engine kEngines[] = {{"Play", playSecond}, {"Record", recordSecond}};
 
 int questions = 0;
 
-int interruptsFromTheThirdQuestion()
-{
-    return ++questions >= 3 ? 1 : 0;
-}
+int interruptsFromTheThirdQuestion() { return ++questions >= 3 ? 1 : 0; }
 
 class StreamWait : public DoublesTest, public ::testing::WithParamInterface<Engine> {
 protected:

@@ -34,7 +34,8 @@ TEST_F(Snapshots, TheDeviceTableHoldsEveryColumnOfOneEnumeration)
     getDeviceTable(&t);
     ASSERT_EQ(t.count, 3);
     EXPECT_EQ(texts(t.names, 3), (std::vector<std::string>{"default", "error", "system"}));
-    EXPECT_EQ(texts(t.hostApiNames, 3), (std::vector<std::string>{"ALSA", "error", "JACK Audio Connection Kit"}));
+    EXPECT_EQ(texts(t.hostApiNames, 3),
+              (std::vector<std::string>{"ALSA", "error", "JACK Audio Connection Kit"}));
     EXPECT_EQ(std::vector<double>(t.defaultSampleRates, t.defaultSampleRates + 3),
               (std::vector<double>{44100.0, -1.0, 48000.0}));
     EXPECT_EQ(std::vector<int>(t.maxInputChannels, t.maxInputChannels + 3), (std::vector<int>{2, -1, 3}));
@@ -87,7 +88,8 @@ TEST_F(Snapshots, TheHostApiTableIsPortAudiosRecords)
     EXPECT_EQ(std::vector<int>(t.types, t.types + 2), (std::vector<int>{paALSA, paJACK}));
     EXPECT_EQ(std::vector<int>(t.deviceCounts, t.deviceCounts + 2), (std::vector<int>{1, 1}));
     EXPECT_EQ(std::vector<int>(t.defaultInputDevices, t.defaultInputDevices + 2), (std::vector<int>{0, -1}));
-    EXPECT_EQ(std::vector<int>(t.defaultOutputDevices, t.defaultOutputDevices + 2), (std::vector<int>{-1, 2}));
+    EXPECT_EQ(std::vector<int>(t.defaultOutputDevices, t.defaultOutputDevices + 2),
+              (std::vector<int>{-1, 2}));
     EXPECT_EQ(testlog::countOf("Pa_Initialize"), 1);
     releaseHostApiTable(&t);
     EXPECT_EQ(t.types, nullptr);
@@ -131,14 +133,14 @@ TEST_P(FormatCheck, AsksPortAudioForThatDirectionAtTheDevicesLowLatency)
     EXPECT_EQ(q.sampleRate, c.rate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatCheck,
-    ::testing::Values(FormatCase{"OutputSupported", 2, 2, 48000, 0, 0},
-                      FormatCase{"InputSupported", 2, 3, 48000, 1, 0},
-                      FormatCase{"OtherRate", 2, 2, 44100, 0, paInvalidSampleRate},
-                      FormatCase{"MoreChannelsThanTheDirectionHas", 2, 3, 48000, 0, paInvalidChannelCount},
-                      FormatCase{"NoRecord", 1, 2, 44100, 0, paInvalidDevice},
-                      FormatCase{"NoSuchDevice", 9, 2, 44100, 1, paInvalidDevice}),
-    [](const auto &p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, FormatCheck,
+                         ::testing::Values(FormatCase{"OutputSupported", 2, 2, 48000, 0, 0},
+                                           FormatCase{"InputSupported", 2, 3, 48000, 1, 0},
+                                           FormatCase{"OtherRate", 2, 2, 44100, 0, paInvalidSampleRate},
+                                           FormatCase{"MoreChannelsThanTheDirectionHas", 2, 3, 48000, 0,
+                                                      paInvalidChannelCount},
+                                           FormatCase{"NoRecord", 1, 2, 44100, 0, paInvalidDevice},
+                                           FormatCase{"NoSuchDevice", 9, 2, 44100, 1, paInvalidDevice}),
+                         [](const auto &p) { return std::string(p.param.label); });
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(Queries, SampleRatesAreTruncatedNeverRounded)
 TEST_F(Queries, RateOfADefaultWithoutRecordIsZeroAndReadsNothing)
 {
     fakepa::script().devices = {std::nullopt};
-    fakepa::script().defaultInput = 0;       // a default without a record
+    fakepa::script().defaultInput = 0; // a default without a record
     fakepa::script().defaultOutput = paNoDevice;
     EXPECT_EQ(getDefaultInputSampleRate(), 0);
     EXPECT_EQ(getDefaultOutputSampleRate(), 0);
