@@ -8,6 +8,7 @@
 extern "C" {
 #include "c_gateway_prototype.h"
 #include "addfunction.h"
+#include "configvariable_interface.h"
 }
 
 #include <cwchar>
@@ -61,6 +62,13 @@ int sonogate(wchar_t *name)
         sono::findCommand(sono::everyCommand, sono::everyCommandCount, narrowed(name).c_str()) == nullptr) {
         return 0;
     }
+    // Scilab 6 hands a stack-API function a copy of every input unless its
+    // module is one of the interpreter's own ("reference" modules): a copy of
+    // a played matrix would cost its whole size and a pass over it before the
+    // command even starts. The commands only read their inputs (no in-place
+    // conversion, no pointer kept past the call), which is what a reference
+    // module promises.
+    addReferenceModule(kModule);
     addCStackFunction(name, runRegisteredCommand, kModule);
     return 0;
 }

@@ -29,25 +29,14 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
     }
 
     sono::watchInterrupt();
-    int error = 0;
-    double *block = pa_recordwav(frames, settings.channels, settings.device, settings.rate, &error);
-    const int position = *getNbInputArgument(pvApiCtx) + 1;
-    if (error == 0 && block == nullptr) {
-        // The library hands back every recording it made; without one there
-        // is no result to give, and an empty matrix would pass for success.
-        error = paInsufficientMemory;
-    }
+    sono::RecordingMatrix result(*getNbInputArgument(pvApiCtx) + 1);
+    const int error = recordIntoBlock(frames, settings.channels, settings.device, settings.rate,
+                                      sono::RecordingMatrix::allocate, &result);
     if (error != 0) {
-        if (block != nullptr) {
-            MyHeapFree(block, kSource, __LINE__);
-        }
         sono::raiseEngineError(fname, error, kSource);
         return 0;
     }
-    if (!sono::createRecording(fname, position, block, frames, settings.channels, kSource)) {
-        return 0;
-    }
-    *assignOutputVariable(pvApiCtx, 1) = position;
+    *assignOutputVariable(pvApiCtx, 1) = result.finish();
     returnArguments(pvApiCtx);
     return 0;
 }

@@ -21,4 +21,21 @@ bool createRecording(const char *fname, int position, double *block, int frames,
     return true;
 }
 
+double *RecordingMatrix::allocate(void *context, int frames, int channels)
+{
+    auto *const matrix = static_cast<RecordingMatrix *>(context);
+    double *values = nullptr;
+    const SciErr status = allocMatrixOfDouble(pvApiCtx, matrix->position_, frames, channels, &values);
+    matrix->made_ = status.iErr == 0 && values != nullptr;
+    return matrix->made_ ? values : nullptr;
+}
+
+int RecordingMatrix::finish()
+{
+    if (!made_) {
+        (void)createEmptyMatrix(pvApiCtx, position_);
+    }
+    return position_;
+}
+
 } // namespace sono

@@ -2,6 +2,8 @@
 #ifndef SONO_RECORDING_OUTPUT_HPP
 #define SONO_RECORDING_OUTPUT_HPP
 
+#include "host_api.hpp"
+
 namespace sono {
 
 // Creates at `position` the frames x channels matrix of `block` (planar
@@ -12,6 +14,25 @@ namespace sono {
 // false.
 bool createRecording(const char *fname, int position, double *block, int frames, int channels,
                      const char *source);
+
+// The interpreter's matrix that a recording is converted straight into
+// (recordIntoBlock's destination), created at `position` when the library
+// asks for it. A matrix the host refuses is the library's lack of memory.
+class RecordingMatrix {
+public:
+    explicit RecordingMatrix(int position) : position_(position) {}
+
+    // recordIntoBlock's destination; `context` is the RecordingMatrix.
+    static double *allocate(void *context, int frames, int channels);
+
+    // The position of the finished recording; the empty matrix there when
+    // the library asked for no matrix.
+    int finish();
+
+private:
+    int position_;
+    bool made_ = false;
+};
 
 } // namespace sono
 

@@ -6,6 +6,7 @@
 #include "duplex_callback.hpp"
 #include "end_signal.hpp"
 #include "host_block.hpp"
+#include "stream_plan.hpp"
 #include "stream_session.hpp"
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr char kSource[] = "background_stream";
-constexpr unsigned long kFramesPerBuffer = 256;
+const sono::StreamShape kBackground{{}, {}, 0.0, 256, paClipOff, sono::duplexCallback};
 
 // The callback's record first, so that PortAudio's user-data pointer to it is
 // also a pointer to the whole run; then everything the callback touches.
@@ -41,24 +42,6 @@ struct BackgroundRun {
     BackgroundRun(const BackgroundRun &) = delete;
     BackgroundRun &operator=(const BackgroundRun &) = delete;
 };
-
-int progress(const void *userData)
-{
-    return sono::framesMoved(*static_cast<const sono::DuplexRecord *>(userData));
-}
-
-bool reachedEnd(const void *userData)
-{
-    const auto &record = *static_cast<const sono::DuplexRecord *>(userData);
-    return sono::framesMoved(record) >= record.frames;
-}
-
-void neutralise(void *userData)
-{
-    __atomic_store_n(&static_cast<sono::DuplexRecord *>(userData)->live, 0, __ATOMIC_RELEASE);
-}
-
-void finished(void *userData) { static_cast<BackgroundRun *>(userData)->end.notify(); }
 
 // Everything of the one background stream; touched on the interpreter's
 // thread only.
@@ -177,20 +160,11 @@ PaError startIn(Background &bg, const sonoStreamSetup &setup, sono::HostBlock<fl
     run->record.inChannels = std::max(setup.inChannels, 0);
     run->record.frames = setup.frames;
 
-    sono::StreamPlan plan;
-    plan.input = {setup.inChannels != 0, setup.inDevice, setup.inChannels};
-    plan.output = {setup.outChannels != 0, setup.outDevice, setup.outChannels};
-    plan.sampleRate = static_cast<double>(setup.sampleRate);
-    plan.framesPerBuffer = kFramesPerBuffer;
-    plan.flags = paClipOff;
-    plan.callback = sono::duplexCallback;
-    plan.userData = &run->record;
-    plan.finished = finished;
-    plan.end = &run->end;
-    plan.progress = progress;
-    plan.reachedEnd = reachedEnd;
-    plan.neutralise = neutralise;
-    plan.record = run;
+    sono::StreamShape shape = kBackground;
+    shape.input = {setup.inChannels != 0, setup.inDevice, setup.inChannels};
+    shape.output = {setup.outChannels != 0, setup.outDevice, setup.outChannels};
+    shape.sampleRate = static_cast<double>(setup.sampleRate);
+    sono::StreamPlan plan = sono::planFor(run, shape);
     std::unique_ptr<sono::StreamSession> session;
     try {
         session = std::make_unique<sono::StreamSession>(std::move(plan));

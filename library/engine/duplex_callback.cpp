@@ -1,5 +1,7 @@
 #include "duplex_callback.hpp"
 
+#include "frame_copy.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,29 +42,18 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
     const std::int64_t index = record.frameIndex;
     const std::int64_t frames = record.frames;
     const auto buffer = static_cast<std::int64_t>(std::min<unsigned long>(frameCount, INT32_MAX));
-    const std::int64_t moved = live ? std::clamp<std::int64_t>(frames - index, 0, buffer) : 0;
+    const std::int64_t moved = live ? framesLeft(index, frames, buffer) : 0;
     const auto stride = static_cast<std::size_t>(frames);
     const auto start = static_cast<std::size_t>(index);
     const auto count = static_cast<std::size_t>(moved);
 
     if (output != nullptr && record.outChannels > 0) {
-        const auto width = static_cast<std::size_t>(record.outChannels);
-        float *out = static_cast<float *>(output);
-        for (std::size_t f = 0; f < count; ++f) {
-            for (std::size_t k = 0; k < width; ++k) {
-                *out++ = record.play[k * stride + start + f];
-            }
-        }
-        std::fill(out, out + (static_cast<std::size_t>(buffer) - count) * width, 0.0f);
+        interleave({record.play, stride, static_cast<std::size_t>(record.outChannels)}, start, count,
+                   static_cast<std::size_t>(buffer), static_cast<float *>(output));
     }
     if (input != nullptr && record.inChannels > 0) {
-        const auto width = static_cast<std::size_t>(record.inChannels);
-        const float *in = static_cast<const float *>(input);
-        for (std::size_t f = 0; f < count; ++f) {
-            for (std::size_t j = 0; j < width; ++j) {
-                record.capture[j * stride + start + f] = *in++;
-            }
-        }
+        deinterleave(static_cast<const float *>(input), count,
+                     {record.capture, stride, static_cast<std::size_t>(record.inChannels)}, start);
     }
     if (!live) {
         return paAbort;
@@ -74,5 +65,7 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
 }
 
 int framesMoved(const DuplexRecord &record) { return std::min(load(record.frameIndex), record.frames); }
+
+void neutralise(DuplexRecord &record) { store(record.live, 0); }
 
 } // namespace sono

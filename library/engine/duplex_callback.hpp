@@ -6,6 +6,8 @@
 
 #include <portaudio.h>
 
+#include <cstdint>
+
 namespace sono {
 
 // Written by the callback with atomic stores, read by the interpreter's
@@ -27,8 +29,12 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
                    const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,
                    void *userData);
 
-// Frames moved so far: frameIndex, at most `frames`.
+// What the session asks of the record (stream_plan.hpp). Frames moved so
+// far: frameIndex, at most `frames`.
 int framesMoved(const DuplexRecord &record);
+inline std::int64_t framesToMove(const DuplexRecord &record) { return record.frames; }
+// Once given up, the callback leaves both buffers alone.
+void neutralise(DuplexRecord &record);
 
 } // namespace sono
 

@@ -3,20 +3,20 @@
 // into the channel-planar recording buffer.
 #include "sonocore.h"
 
-#include "host_block.hpp"
 #include "end_signal.hpp"
-#include "stream_session.hpp"
+#include "frame_copy.hpp"
+#include "host_block.hpp"
+#include "stream_plan.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
 
 namespace {
 
 constexpr char kSource[] = "pa_recordwav";
-constexpr unsigned long kFramesPerBuffer = 1024;
+const sono::StreamShape kRecording{{}, {}, 0.0, 1024, paClipOff, paRecordCallback};
 
 // Buffer sizes. The product is formed in 64 bits, so that a request beyond
 // the 32-bit range is refused instead of wrapping into a small buffer that
@@ -42,19 +42,15 @@ BufferSize bufferSizeFor(int frames, int channels)
     return {true, static_cast<int>(product), product};
 }
 
-int frameBoundOf(int sampleCount, int channels) { return channels > 0 ? sampleCount / channels : 0; }
-
 // The callback's record, the wake-up for the waiting thread and the float
 // buffer the callback writes, which lives as long as the run: a run given up
-// to PortAudio with its stream is kept, buffer included, for good. The
-// record comes first, so that PortAudio's user-data pointer to it is also a
-// pointer to the whole run.
+// to PortAudio with its stream is kept, buffer included, for good.
 struct RecordRun {
-    paRecordData data;
+    paRecordData record;
     sono::EndSignal end;
     float *buffer;
 
-    RecordRun() : data(), end(), buffer(nullptr) {}
+    RecordRun() : record(), end(), buffer(nullptr) {}
     ~RecordRun()
     {
         if (buffer != nullptr) {
@@ -65,84 +61,121 @@ struct RecordRun {
     RecordRun &operator=(const RecordRun &) = delete;
 };
 
-// The callback publishes frameIndex with release semantics, so that the
-// waiting thread may read it while the stream runs.
-int progress(const void *userData)
-{
-    return __atomic_load_n(&static_cast<const paRecordData *>(userData)->frameIndex, __ATOMIC_ACQUIRE);
-}
-
-bool reachedEnd(const void *userData)
-{
-    const auto *record = static_cast<const paRecordData *>(userData);
-    return progress(userData) >= frameBoundOf(record->sampleCount, record->channels);
-}
-
-// With no channels, a late callback of a stream given up stores nothing.
-void neutralise(void *userData)
-{
-    __atomic_store_n(&static_cast<paRecordData *>(userData)->channels, 0, __ATOMIC_RELEASE);
-}
-
-void finished(void *userData) { static_cast<RecordRun *>(userData)->end.notify(); }
-
-PaError recordInBracket(const std::shared_ptr<RecordRun> &run, int device, int sampleRate)
-{
-    sono::StreamPlan plan;
-    plan.input = {true, device, run->data.channels};
-    plan.sampleRate = static_cast<double>(sampleRate);
-    plan.framesPerBuffer = kFramesPerBuffer;
-    plan.flags = paClipOff;
-    plan.callback = paRecordCallback;
-    plan.userData = &run->data;
-    plan.finished = finished;
-    plan.end = &run->end;
-    plan.progress = progress;
-    plan.reachedEnd = reachedEnd;
-    plan.neutralise = neutralise;
-    plan.record = run;
-    return sono::runToEnd(std::move(plan));
-}
-
-} // namespace
-
-double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *error)
+// A run with its cleared float buffer, or null with the code that refuses
+// the recording before PortAudio is touched.
+std::shared_ptr<RecordRun> prepareRun(int frames, int channels, int *error)
 {
     *error = paBadBufferPtr;
     if (frames < 1) {
         return nullptr;
     }
     const BufferSize size = bufferSizeFor(frames, channels);
+    *error = paInsufficientMemory;
     if (!size.fits) {
-        *error = paInsufficientMemory;
         return nullptr;
     }
-    const std::shared_ptr<RecordRun> run = sono::newStreamRecord<RecordRun>();
+    std::shared_ptr<RecordRun> run = sono::newStreamRecord<RecordRun>();
     if (!run) {
-        *error = paInsufficientMemory;
         return nullptr;
     }
     run->buffer = sono::hostAllocArray<float>(size.elements, kSource, __LINE__);
     if (run->buffer == nullptr) {
-        *error = paInsufficientMemory;
+        return nullptr;
+    }
+    // Frames that never arrive read 0.0.
+    std::fill_n(run->buffer, size.elements, 0.0f);
+    run->record = paRecordData{run->buffer, channels, 0, size.sampleCount};
+    *error = paNoError;
+    return run;
+}
+
+PaError recordInBracket(const std::shared_ptr<RecordRun> &run, int device, int sampleRate)
+{
+    sono::StreamShape shape = kRecording;
+    shape.input = {true, device, run->record.channels};
+    shape.sampleRate = static_cast<double>(sampleRate);
+    return sono::runToEnd(sono::planFor(run, shape));
+}
+
+// The recording, planar, converted into `destination`.
+void convertInto(const RecordRun &run, double *destination)
+{
+    const auto count = static_cast<std::size_t>(run.record.sampleCount);
+    sono::adviseHugePages(destination, count * sizeof(double));
+    std::copy_n(run.buffer, count, destination);
+}
+
+} // namespace
+
+// What the session asks of the record (stream_plan.hpp), beside the record's
+// own type so that the plan builder finds it. The callback publishes
+// frameIndex with release semantics, so that the waiting thread may read it
+// while the stream runs.
+static int framesMoved(const paRecordData &record)
+{
+    return __atomic_load_n(&record.frameIndex, __ATOMIC_ACQUIRE);
+}
+
+static std::int64_t framesToMove(const paRecordData &record)
+{
+    return sono::framesIn(record.sampleCount, record.channels);
+}
+
+// With no channels, a late callback of a stream given up stores nothing.
+static void neutralise(paRecordData &record) { __atomic_store_n(&record.channels, 0, __ATOMIC_RELEASE); }
+
+double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *error)
+{
+    const std::shared_ptr<RecordRun> run = prepareRun(frames, channels, error);
+    if (!run) {
         return nullptr;
     }
     // The result is taken before the stream starts: a recording too large
     // for memory fails at once, not after it has been made.
+    const BufferSize size = bufferSizeFor(frames, channels);
     sono::HostBlock<double> result(sono::hostAllocArray<double>(size.elements, kSource, __LINE__), kSource);
     if (!result) {
         *error = paInsufficientMemory;
         return nullptr;
     }
-    // Frames that never arrive read 0.0.
-    std::fill_n(run->buffer, size.elements, 0.0f);
-    run->data = paRecordData{run->buffer, channels, 0, size.sampleCount};
     *error = recordInBracket(run, device, sampleRate);
     if (*error != paNoError) {
         return nullptr;
     }
-    std::copy_n(run->buffer, size.sampleCount, result.get());
+    convertInto(*run, result.get());
     return result.release();
+}
+
+int recordIntoBlock(int frames, int channels, int device, int sampleRate,
+                    sonoRecordingDestination destination, void *context)
+{
+    if (destination == nullptr) {
+        return paBadBufferPtr;
+    }
+    int error = paNoError;
+    const std::shared_ptr<RecordRun> run = prepareRun(frames, channels, &error);
+    if (!run) {
+        return error;
+    }
+    // Asked before the stream starts, as pa_recordwav takes its result: a
+    // recording too large for memory fails at once, not after it was made.
+    // Without channels there is nothing to convert (and PortAudio refuses
+    // the stream).
+    double *block = nullptr;
+    if (run->record.sampleCount > 0) {
+        block = destination(context, frames, channels);
+        if (block == nullptr) {
+            return paInsufficientMemory;
+        }
+    }
+    error = recordInBracket(run, device, sampleRate);
+    if (error != paNoError) {
+        return error;
+    }
+    if (block != nullptr) {
+        convertInto(*run, block);
+    }
+    return paNoError;
 }
 
 int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCount,
@@ -153,23 +186,18 @@ int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCo
     const int channels = __atomic_load_n(&record->channels, __ATOMIC_ACQUIRE);
     // PortAudio opens no stream with fewer than one channel; should one run
     // anyway, there is nothing to store and no division by zero.
-    const int bound = frameBoundOf(record->sampleCount, channels);
+    const std::int64_t bound = sono::framesIn(record->sampleCount, channels);
     if (input != nullptr && channels > 0) {
-        const auto *in = static_cast<const float *>(input);
         const std::int64_t index = record->frameIndex;
-        const std::int64_t room = std::max<std::int64_t>(0, bound - index);
         // Frames past the bound in this buffer are dropped.
-        const std::int64_t stored =
-            frameCount < static_cast<std::uint64_t>(room) ? static_cast<std::int64_t>(frameCount) : room;
-        for (std::int64_t f = 0; f < stored; ++f) {
-            float *frame = record->samples + (index + f);
-            for (int j = 0; j < channels; ++j) {
-                frame[static_cast<std::ptrdiff_t>(j) * bound] = *in++;
-            }
-        }
+        const std::uint64_t advance = std::min<std::uint64_t>(frameCount, UINT32_MAX);
+        const std::int64_t stored = sono::framesLeft(index, bound, static_cast<std::int64_t>(advance));
+        sono::deinterleave(
+            static_cast<const float *>(input), static_cast<std::size_t>(stored),
+            {record->samples, static_cast<std::size_t>(bound), static_cast<std::size_t>(channels)},
+            static_cast<std::size_t>(index));
         // frameIndex counts dropped frames too; it saturates rather than
         // overflows, whatever frame count a caller passes.
-        const std::uint64_t advance = std::min<std::uint64_t>(frameCount, UINT32_MAX);
         const std::int64_t next = index + static_cast<std::int64_t>(advance);
         __atomic_store_n(&record->frameIndex, static_cast<int>(std::min<std::int64_t>(next, INT32_MAX)),
                          __ATOMIC_RELEASE);

@@ -152,6 +152,19 @@ typedef struct paRecordData {
  * open (paInvalidChannelCount); a device PortAudio has no record for gives
  * paInvalidDevice without a stream being opened. */
 SONOCORE_API double *pa_recordwav(int frames, int channels, int device, int sampleRate, int *error);
+/* Where recordIntoBlock converts a recording: a block of frames x channels
+ * doubles that `context`'s owner provides and keeps, or NULL when it has none. */
+typedef double *(*sonoRecordingDestination)(void *context, int frames, int channels);
+
+/* Records as pa_recordwav does (the same stream, refusals and codes), but
+ * converts the planar doubles into a block that `destination` gives, so that
+ * a caller who keeps the recording in a matrix of its own needs no block of
+ * the library's in between. `destination` is asked once, where pa_recordwav
+ * takes its result: after the refusals that need no PortAudio and before the
+ * stream opens; not at all for a channel count below 1. Returns 0 (the block holds the recording), a
+ * PortAudio error code, or paInsufficientMemory, also when `destination` gives no block. */
+SONOCORE_API int recordIntoBlock(int frames, int channels, int device, int sampleRate,
+                                 sonoRecordingDestination destination, void *context);
 SONOCORE_API int paRecordCallback(const void *input, void *output, unsigned long frameCount,
                                   const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,
                                   void *userData);

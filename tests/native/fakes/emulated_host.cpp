@@ -24,6 +24,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <cwchar>
 
 namespace emuhost {
@@ -431,6 +432,23 @@ SciErr createMatrixOfDouble(void *ctx, int position, int rows, int cols, const d
     return ok();
 }
 
+SciErr allocMatrixOfDouble(void *ctx, int position, int rows, int cols, double **values)
+{
+    emuhost::contextOf(ctx);
+    testlog::record("allocMatrixOfDouble " + std::to_string(position));
+    *values = nullptr;
+    if (emuhost::createRefused(position)) {
+        return failure("emulated host: no room for the matrix");
+    }
+    const auto n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    // Uninitialised in Scilab: NaN here, so that an element the gateway
+    // leaves unwritten shows.
+    Value &value = hostState().created[position] =
+        Value::matrix(rows, cols, std::vector<double>(n, std::numeric_limits<double>::quiet_NaN()));
+    *values = value.real.data();
+    return ok();
+}
+
 SciErr createMatrixOfInteger32(void *ctx, int position, int rows, int cols, const int *values)
 {
     emuhost::contextOf(ctx);
@@ -568,6 +586,8 @@ void addCStackFunction(const wchar_t *name, OLDGW_FUNC function, const wchar_t *
     }
     hostState().registered[narrow] = function;
 }
+
+void addReferenceModule(const wchar_t *module) { hostState().referenceModules.insert(std::wstring(module)); }
 
 } // extern "C"
 

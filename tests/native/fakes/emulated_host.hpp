@@ -6,6 +6,7 @@
 #define SONO_EMULATED_HOST_HPP
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,6 +77,8 @@ struct Host {
     std::optional<int> failCreateAt;  // any create* at that position
     // Scilab 6 registrations: name -> function.
     std::map<std::string, int (*)(char *, void *)> registered;
+    // Modules whose functions Scilab hands their inputs in place, uncopied.
+    std::set<std::wstring> referenceModules;
     std::vector<const void *> contextsSeen; // the context of every gateway operation
     // Contexts handed out as Scilab 6 does; an operation given any other
     // non-null context than pvApiCtx aborts the test program.

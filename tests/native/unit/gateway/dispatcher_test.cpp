@@ -143,6 +143,9 @@ TEST_F(ScilabSixEntry, RegistersEachKnownNameAndIgnoresOthers)
     sonogate(const_cast<wchar_t *>(L"not_ours"));
     EXPECT_EQ(emuhost::host().registered.size(), 2u);
     EXPECT_EQ(emuhost::host().registered.count("pa_getversion"), 1u);
+    // Registered as a reference module, so that Scilab hands the commands
+    // their inputs without copying them first.
+    EXPECT_EQ(emuhost::host().referenceModules, std::set<std::wstring>{L"sonogate"});
 }
 
 // Scilab 6 passes each call a context of its own that carries the counts:

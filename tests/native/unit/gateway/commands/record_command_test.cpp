@@ -85,15 +85,19 @@ TEST_F(RecordCommand, RecordsIntoAFramesByChannelsMatrix)
     EXPECT_EQ(brackets().size(), 1u);
 }
 
-TEST_F(RecordCommand, BlockIsReleasedRightAfterTheCopy)
+// The recording is converted straight into the interpreter's matrix, which
+// exists before the stream opens: no block of doubles in between.
+TEST_F(RecordCommand, RecordingGoesStraightIntoTheResultMatrix)
 {
     give({Value::scalar(10)});
     run();
     const auto &events = testlog::events();
-    const auto created = std::find(events.begin(), events.end(), "createMatrixOfDouble 2");
+    const auto created = std::find(events.begin(), events.end(), "allocMatrixOfDouble 2");
+    const auto opened = std::find(events.begin(), events.end(), "Pa_OpenStream");
     ASSERT_NE(created, events.end());
-    ASSERT_NE(created + 1, events.end());
-    EXPECT_EQ(*(created + 1), "MyHeapFree sci_pa_recordwav");
+    EXPECT_LT(created, opened);
+    EXPECT_EQ(testlog::countOf("createMatrixOfDouble 2"), 0);
+    EXPECT_EQ(emuhost::host().assigned.at(1), 2);
 }
 
 struct Defaults {
@@ -308,35 +312,31 @@ TEST_P(RecordCommandEngineFailure, RaisesPortAudiosTextAndLeavesNoOutput)
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(errors(), std::vector<std::string>{f.message});
     EXPECT_TRUE(emuhost::host().printed.empty());
-    EXPECT_TRUE(emuhost::host().created.empty());
+    // The result matrix may exist (it is made before the stream opens); the
+    // interpreter drops it, since no output names it.
     expectNoOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, RecordCommandEngineFailure, ::testing::ValuesIn(kEngineFailures),
                          [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(RecordCommand, RefusedMatrixIsReportedThenItsStatusPrintedAfterTheBlockIsReleased)
-{
-    give({Value::scalar(100)});
-    emuhost::host().failCreateAt = 2;
-    run();
-    EXPECT_EQ(errors(), std::vector<std::string>{"pa_recordwav: Memory allocation error.\n"});
-    EXPECT_EQ(emuhost::host().printed, "emulated host: no room for the matrix\n");
-    const auto events = testlog::events();
-    const auto created = std::find(events.begin(), events.end(), "createMatrixOfDouble 2");
-    ASSERT_GE(events.end() - created, 4);
-    EXPECT_EQ(std::vector<std::string>(created, created + 4),
-              (std::vector<std::string>{"createMatrixOfDouble 2", "MyHeapFree sci_pa_recordwav", "Scierror",
-                                        "printError"}));
-    expectNoOutput();
-}
-
 // Before, such a recording came back as [] with no error: data lost and
 // reported as success.
-TEST_F(RecordCommand, NoMemoryForTheResultIsAnErrorBeforeTheStream)
+struct NoRoom {
+    const char *name;
+    int refuseHeapBlock; // the engine's float buffer
+    int refuseMatrixAt;  // the interpreter's result matrix
+};
+
+class RecordCommandNoRoom : public RecordCommand, public ::testing::WithParamInterface<NoRoom> {};
+
+TEST_P(RecordCommandNoRoom, IsAnErrorBeforeTheStream)
 {
     give({Value::scalar(100), Value::scalar(16000)});
-    emuhost::heap().refuseNth = 2; // the engine's second block: the result
+    emuhost::heap().refuseNth = GetParam().refuseHeapBlock;
+    if (GetParam().refuseMatrixAt != 0) {
+        emuhost::host().failCreateAt = GetParam().refuseMatrixAt;
+    }
     run();
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0], "pa_recordwav: error: \"Insufficient memory\".\n");
@@ -344,5 +344,9 @@ TEST_F(RecordCommand, NoMemoryForTheResultIsAnErrorBeforeTheStream)
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 0);
     EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, RecordCommandNoRoom,
+                         ::testing::Values(NoRoom{"ForTheBuffer", 1, 0}, NoRoom{"ForTheResult", 0, 3}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace
