@@ -15,6 +15,10 @@ extern const int everyCommandCount;
 // nothing and read nothing of the table. Always returns 0.
 int dispatchCommand(const CommandEntry *table, int size, int number);
 
+// Whether command `name` starts PortAudio (the second column of
+// commands.def); true for a name the list does not have.
+bool startsPortAudio(const char *name);
+
 // The entry of `table` whose name is `name`, or nullptr.
 const CommandEntry *findCommand(const CommandEntry *table, int size, const char *name);
 

@@ -26,23 +26,67 @@ StrCtx *contextRecord()
 #define SONO_ENTRY(name) {sci_gateway_without_putlhsvar, sci_##name, #name},
 
 const CommandEntry commandTable[SONOGATE_COMMAND_COUNT] = {
-#define SONO_NUMBERED_COMMAND(name) SONO_ENTRY(name)
-#define SONO_COMMAND(name)
+#define SONO_NUMBERED_COMMAND(name, portaudio) SONO_ENTRY(name)
+#define SONO_COMMAND(name, portaudio)
 #include "commands.def"
 #undef SONO_COMMAND
 #undef SONO_NUMBERED_COMMAND
 };
 
+namespace {
+
+constexpr int kNumberedCommands = 0
+#define SONO_NUMBERED_COMMAND(name, portaudio) +1
+#define SONO_COMMAND(name, portaudio)
+#include "commands.def"
+#undef SONO_COMMAND
+#undef SONO_NUMBERED_COMMAND
+    ;
+static_assert(kNumberedCommands == SONOGATE_COMMAND_COUNT,
+              "SONOGATE_COMMAND_COUNT counts the numbered commands of commands.def");
+
+} // namespace
+
 namespace sono {
 
 const CommandEntry everyCommand[] = {
-#define SONO_NUMBERED_COMMAND(name) SONO_ENTRY(name)
-#define SONO_COMMAND(name) SONO_ENTRY(name)
+#define SONO_NUMBERED_COMMAND(name, portaudio) SONO_ENTRY(name)
+#define SONO_COMMAND(name, portaudio) SONO_ENTRY(name)
 #include "commands.def"
 #undef SONO_COMMAND
 #undef SONO_NUMBERED_COMMAND
 };
 const int everyCommandCount = static_cast<int>(sizeof everyCommand / sizeof everyCommand[0]);
+
+namespace {
+
+struct PortAudioUse {
+    const char *name;
+    bool starts;
+};
+
+constexpr bool PORTAUDIO_STARTED = true;
+constexpr bool PORTAUDIO_UNSTARTED = false;
+
+const PortAudioUse kPortAudioUse[] = {
+#define SONO_NUMBERED_COMMAND(name, portaudio) {#name, portaudio},
+#define SONO_COMMAND(name, portaudio) SONO_NUMBERED_COMMAND(name, portaudio)
+#include "commands.def"
+#undef SONO_COMMAND
+#undef SONO_NUMBERED_COMMAND
+};
+
+} // namespace
+
+bool startsPortAudio(const char *name)
+{
+    for (const PortAudioUse &use : kPortAudioUse) {
+        if (std::strcmp(use.name, name) == 0) {
+            return use.starts;
+        }
+    }
+    return true;
+}
 
 } // namespace sono
 

@@ -26,6 +26,8 @@ typedef struct CommandEntry {
     const char *name;
 } CommandEntry;
 
+/* The SONO_NUMBERED_COMMAND lines of commands.def (checked when the table is
+ * built). */
 enum { SONOGATE_COMMAND_COUNT = 8 };
 
 /* Indexed by the host's command number minus one. */
@@ -38,8 +40,8 @@ SONOGATE_API int sonogate_(void);
 SONOGATE_API int sonogate(wchar_t *name);
 
 /* One command function per line of commands.def. */
-#define SONO_NUMBERED_COMMAND(name) SONOGATE_API int sci_##name(char *fname, int fnameLength);
-#define SONO_COMMAND(name) SONO_NUMBERED_COMMAND(name)
+#define SONO_NUMBERED_COMMAND(name, portaudio) SONOGATE_API int sci_##name(char *fname, int fnameLength);
+#define SONO_COMMAND(name, portaudio) SONO_NUMBERED_COMMAND(name, portaudio)
 #include "commands.def"
 #undef SONO_COMMAND
 #undef SONO_NUMBERED_COMMAND

@@ -1,29 +1,11 @@
 #include "alsa_config_error.hpp"
 
+#include "dispatch.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-
-namespace {
-
-// The version commands read PortAudio's constants without starting it, and
-// the background stream's status, stop and wait use the PortAudio that the
-// stream started: they work whatever the configuration, so that a stream
-// can always be stopped and collected.
-bool startsPortAudio(const char *fname)
-{
-    for (const char *name : {"pa_getversion", "pa_getversiontext", "pa_status", "pa_stop", "pa_wait"}) {
-        if (std::strcmp(fname, name) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 namespace sono {
 
