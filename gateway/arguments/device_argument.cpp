@@ -99,9 +99,7 @@ bool findDeviceByName(const char *fname, const std::string &text, std::optional<
 bool readTextArgument(const char *fname, int position, std::string *text)
 {
     int *address = nullptr;
-    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
-    if (status.iErr != 0) {
-        raiseUnreadable(fname, position, status);
+    if (!argumentAddress(fname, position, &address)) {
         return false;
     }
     if (isStringType(pvApiCtx, address) == 0) {
@@ -114,9 +112,7 @@ bool readTextArgument(const char *fname, int position, std::string *text)
 bool readDeviceChoice(const char *fname, int position, const char *wrongTypeMessage, DeviceChoice *choice)
 {
     int *address = nullptr;
-    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
-    if (status.iErr != 0) {
-        raiseUnreadable(fname, position, status);
+    if (!argumentAddress(fname, position, &address)) {
         return false;
     }
     choice->byName = isStringType(pvApiCtx, address) != 0;

@@ -4,18 +4,10 @@
 
 namespace sono {
 
-void raiseUnreadable(const char *fname, int position, SciErr &status)
-{
-    Scierror(999, _("%s: Can not read input argument #%d.\n"), fname, position);
-    printError(&status, 0);
-}
-
 bool readScalarArgument(const char *fname, int position, const char *wrongTypeMessage, int *value)
 {
     int *address = nullptr;
-    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
-    if (status.iErr != 0) {
-        raiseUnreadable(fname, position, status);
+    if (!argumentAddress(fname, position, &address)) {
         return false;
     }
     return readScalarAt(fname, position, address, wrongTypeMessage, value);

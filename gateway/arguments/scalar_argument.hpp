@@ -1,15 +1,11 @@
-// Reading the commands' scalar arguments, and the message for an argument
-// the host cannot reach.
+// Reading the commands' scalar arguments.
 #ifndef SONO_SCALAR_ARGUMENT_HPP
 #define SONO_SCALAR_ARGUMENT_HPP
 
+#include "argument_address.hpp"
 #include "host_api.hpp"
 
 namespace sono {
-
-// Raises "Can not read input argument #position", then prints the host's
-// status record.
-void raiseUnreadable(const char *fname, int position, SciErr &status);
 
 // Reads input `position` as a real scalar double and truncates it toward
 // zero to a 32-bit integer (NaN, infinities and out-of-range values give

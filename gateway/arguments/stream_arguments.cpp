@@ -1,5 +1,6 @@
 #include "stream_arguments.hpp"
 
+#include "engine_error.hpp"
 #include "sonocore.h"
 
 #include <climits>
@@ -10,9 +11,7 @@ namespace sono {
 bool readSampleMatrix(const char *fname, int position, SampleMatrix *matrix)
 {
     int *address = nullptr;
-    SciErr status = getVarAddressFromPosition(pvApiCtx, position, &address);
-    if (status.iErr != 0) {
-        raiseUnreadable(fname, position, status);
+    if (!argumentAddress(fname, position, &address)) {
         return false;
     }
     if (isDoubleType(pvApiCtx, address) == 0) {
@@ -29,7 +28,7 @@ bool readSampleMatrix(const char *fname, int position, SampleMatrix *matrix)
         Scierror(999, _("%s: Wrong size for input argument #%d: A 2-D matrix expected.\n"), fname, position);
         return false;
     }
-    status = getMatrixOfDouble(pvApiCtx, address, &matrix->rows, &matrix->columns, &matrix->values);
+    SciErr status = getMatrixOfDouble(pvApiCtx, address, &matrix->rows, &matrix->columns, &matrix->values);
     if (status.iErr != 0) {
         raiseUnreadable(fname, position, status);
         return false;
@@ -41,6 +40,16 @@ int sampleCountOf(int rows, int columns)
 {
     const std::int64_t product = static_cast<std::int64_t>(rows) * columns;
     return product > INT_MAX || product < INT_MIN ? 0 : static_cast<int>(product);
+}
+
+float *playedSamples(const char *fname, const char *source, const SampleMatrix &matrix)
+{
+    const int sampleCount = sampleCountOf(matrix.rows, matrix.columns);
+    float *samples = convertDoubleToSample(matrix.values, sampleCount);
+    if (samples == nullptr) {
+        raiseEngineError(fname, sampleCount > 0 ? paInsufficientMemory : paBadBufferPtr, source);
+    }
+    return samples;
 }
 
 const char *playArgumentMessage() { return _("%s: Wrong type for input argument #%d: A matrix expected.\n"); }
@@ -66,6 +75,17 @@ bool readPlaySettings(const char *fname, int position, PlaySettings *settings)
     return readOrDefault(fname, position, message, getDefaultOutputSampleRate, &settings->rate) &&
            readDeviceOrDefault(fname, position + 1, Direction::output, message, getDefaultOutputDeviceID,
                                &settings->device);
+}
+
+bool readRecordArguments(const char *fname, int *frames, RecordSettings *settings)
+{
+    return readScalarArgument(fname, 1, recordArgumentMessage(), frames) &&
+           readRecordSettings(fname, 2, settings);
+}
+
+bool readPlayArguments(const char *fname, SampleMatrix *y, PlaySettings *settings)
+{
+    return readSampleMatrix(fname, 1, y) && readPlaySettings(fname, 2, settings);
 }
 
 } // namespace sono

@@ -27,6 +27,12 @@ bool readSampleMatrix(const char *fname, int position, SampleMatrix *matrix);
 // no buffer and the engines with a bad buffer.
 int sampleCountOf(int rows, int columns);
 
+// The played matrix as the engines take it: a new float buffer of its
+// samples, planar. Null after raising the engines' own error: "Bad buffer
+// pointer" for a matrix with nothing to play (or too large to count),
+// "Insufficient memory" for a copy that could not be allocated.
+float *playedSamples(const char *fname, const char *source, const SampleMatrix &matrix);
+
 // The wrong-type messages of the two families of commands: the playing
 // commands say "A matrix expected." for every argument, the recording
 // commands "A scalar expected." for theirs.
@@ -80,6 +86,15 @@ struct PlaySettings {
     int device = 0;
 };
 bool readPlaySettings(const char *fname, int position, PlaySettings *settings);
+
+// pa_recordwav's and pa_record's arguments, in their order:
+// (frames [, rate [, channels [, device]]]).
+bool readRecordArguments(const char *fname, int *frames, RecordSettings *settings);
+
+// pa_playwav's and pa_play's: (y [, rate [, device]]). Each default runs a
+// bracket of its own, so it is asked for only when its argument is absent,
+// at that argument's place in the order.
+bool readPlayArguments(const char *fname, SampleMatrix *y, PlaySettings *settings);
 
 } // namespace sono
 

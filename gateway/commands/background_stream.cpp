@@ -1,5 +1,6 @@
 #include "background_stream.hpp"
 
+#include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
@@ -20,12 +21,8 @@ bool checkInputChannels(const char *fname, const char *source, int channels)
 
 bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatrix &y, sonoStreamSetup *setup)
 {
-    const int sampleCount = sampleCountOf(y.rows, y.columns);
-    float *samples = convertDoubleToSample(y.values, sampleCount);
+    float *samples = playedSamples(fname, source, y);
     if (samples == nullptr) {
-        // As for pa_playwav: nothing to play is a bad buffer, a copy that
-        // could not be allocated a lack of memory.
-        raiseEngineError(fname, sampleCount > 0 ? paInsufficientMemory : paBadBufferPtr, source);
         return false;
     }
     setup->playSamples = samples;
@@ -86,19 +83,14 @@ void returnEndedStream(const char *fname, const char *source)
         raiseEngineError(fname, error, source);
         return;
     }
-    const int position = *getNbInputArgument(pvApiCtx) + 1;
-    if (!createRecording(fname, position, block, frames, channels, source)) {
+    if (!createRecording(fname, outputPosition(1), block, frames, channels, source)) {
         return;
     }
-    const bool withReport = *getNbOutputArgument(pvApiCtx) >= 2;
-    if (withReport && !createReport(fname, position + 1, report)) {
+    const int outputs = outputWanted(2) ? 2 : 1;
+    if (outputs == 2 && !createReport(fname, outputPosition(2), report)) {
         return;
     }
-    *assignOutputVariable(pvApiCtx, 1) = position;
-    if (withReport) {
-        *assignOutputVariable(pvApiCtx, 2) = position + 1;
-    }
-    returnArguments(pvApiCtx);
+    (void)returnOutputs(fname, outputs, false);
 }
 
 } // namespace sono

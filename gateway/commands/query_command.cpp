@@ -1,5 +1,6 @@
 #include "query_command.hpp"
 
+#include "command_outputs.hpp"
 #include "host_api.hpp"
 
 namespace sono {
@@ -13,14 +14,7 @@ int runNumericQuery(char *fname, int (*query)(), int minOutputs, CreateFailure o
         return 0;
     }
     const double value = query();
-    if (createScalarDouble(pvApiCtx, *getNbInputArgument(pvApiCtx) + 1, value) != 0) {
-        if (onFailure == CreateFailure::Reported) {
-            Scierror(999, _("%s: Memory allocation error.\n"), fname);
-        }
-        return 0;
-    }
-    *assignOutputVariable(pvApiCtx, 1) = *getNbInputArgument(pvApiCtx) + 1;
-    returnArguments(pvApiCtx);
+    (void)returnOutputs(fname, 1, createScalarDouble(pvApiCtx, outputPosition(1), value) != 0, onFailure);
     return 0;
 }
 

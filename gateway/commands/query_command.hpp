@@ -2,9 +2,9 @@
 #ifndef SONO_QUERY_COMMAND_HPP
 #define SONO_QUERY_COMMAND_HPP
 
-namespace sono {
+#include "command_outputs.hpp"
 
-enum class CreateFailure { Silent, Reported };
+namespace sono {
 
 // No input, `minOutputs` to 1 outputs; returns `query()` as a real scalar.
 int runNumericQuery(char *fname, int (*query)(), int minOutputs, CreateFailure onFailure);

@@ -1,6 +1,7 @@
 // id = pa_finddevice(text [, "input" | "output"]): the number of the one
 // device that a name names, as the device arguments of the other commands
 // read it; without a direction, devices with channels either way count.
+#include "command_outputs.hpp"
 #include "device_argument.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
@@ -32,12 +33,6 @@ int sci_pa_finddevice(char *fname, int /*fnameLength*/)
     if (!sono::findDeviceByName(fname, text, direction, &device)) {
         return 0;
     }
-    const int position = *getNbInputArgument(pvApiCtx) + 1;
-    if (createScalarDouble(pvApiCtx, position, device) != 0) {
-        Scierror(999, _("%s: Memory allocation error.\n"), fname);
-        return 0;
-    }
-    *assignOutputVariable(pvApiCtx, 1) = position;
-    returnArguments(pvApiCtx);
+    (void)sono::returnOutputs(fname, 1, createScalarDouble(pvApiCtx, sono::outputPosition(1), device) != 0);
     return 0;
 }

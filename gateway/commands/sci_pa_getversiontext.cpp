@@ -1,3 +1,4 @@
+#include "command_outputs.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
@@ -14,19 +15,15 @@ int sci_pa_getversiontext(char *fname, int /*fnameLength*/)
     if (checkOutputArgument(pvApiCtx, 0, 1) == 0) {
         return 0;
     }
-    const int position = *getNbInputArgument(pvApiCtx) + 1;
+    const int position = sono::outputPosition(1);
     char *text = getversiontxt();
+    int refused = 0;
     if (text != nullptr) {
-        const int status = createSingleString(pvApiCtx, position, text);
+        refused = createSingleString(pvApiCtx, position, text);
         MyHeapFree(text, kSource, __LINE__);
-        if (status != 0) {
-            Scierror(999, _("%s: Memory allocation error.\n"), fname);
-            return 0;
-        }
     } else {
         (void)createEmptyMatrix(pvApiCtx, position);
     }
-    *assignOutputVariable(pvApiCtx, 1) = position;
-    returnArguments(pvApiCtx);
+    (void)sono::returnOutputs(fname, 1, refused != 0);
     return 0;
 }

@@ -2,6 +2,7 @@
 // APIs from one enumeration, one row each, in PortAudio's order.
 #include "device_table.hpp"
 #include "host_api.hpp"
+#include "table_outputs.hpp"
 #include "sonogate.h"
 
 #include <vector>
@@ -12,12 +13,7 @@ constexpr int kMostOutputs = 5;
 
 SciErr namesOutput(const sonoHostApiTable &table, int position)
 {
-    // As pa_deviceinfo's names: [] rather than Scilab 6's 0x0 string.
-    if (table.names == nullptr || table.count == 0) {
-        (void)createEmptyMatrix(pvApiCtx, position);
-        return SciErr{};
-    }
-    return createMatrixOfString(pvApiCtx, position, table.count, 1, table.names);
+    return sono::namesOutput(table.names, table.count, position);
 }
 
 // Numbers as doubles, so that a default device can be handed straight to
@@ -27,14 +23,13 @@ SciErr numericOutput(const sonoHostApiTable &table, int position)
 {
     const int *values = table.*column;
     if (values == nullptr) {
-        (void)createEmptyMatrix(pvApiCtx, position);
-        return SciErr{};
+        return sono::emptyOutput(position);
     }
     const std::vector<double> doubles(values, values + table.count);
     return createMatrixOfDouble(pvApiCtx, position, table.count, 1, doubles.data());
 }
 
-SciErr (*const kOutputs[kMostOutputs])(const sonoHostApiTable &, int) = {
+const sono::ColumnOutput<sonoHostApiTable> kOutputs[kMostOutputs] = {
     namesOutput,
     numericOutput<&sonoHostApiTable::types>,
     numericOutput<&sonoHostApiTable::defaultInputDevices>,
@@ -53,18 +48,6 @@ int sci_pa_hostapiinfo(char *fname, int /*fnameLength*/)
         return 0;
     }
     sono::HostApiTable snapshot;
-    for (int k = 1; k <= *getNbOutputArgument(pvApiCtx) && k <= kMostOutputs; ++k) {
-        const int position = *getNbInputArgument(pvApiCtx) + k;
-        SciErr status = kOutputs[k - 1](snapshot.get(), position);
-        if (status.iErr != 0) {
-            snapshot.release();
-            printError(&status, 0);
-            Scierror(999, _("%s: Memory allocation error.\n"), fname);
-            return 0;
-        }
-        *assignOutputVariable(pvApiCtx, k) = position;
-    }
-    snapshot.release();
-    returnArguments(pvApiCtx);
+    sono::returnTableOutputs(fname, snapshot, kOutputs);
     return 0;
 }

@@ -2,6 +2,7 @@
 // whether a stream of that many channels at that rate would open on the
 // device (output unless told), asked of PortAudio without opening one; `why`
 // is PortAudio's text for a refusal, "" otherwise.
+#include "command_outputs.hpp"
 #include "device_argument.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
@@ -56,22 +57,14 @@ int sci_pa_isformatsupported(char *fname, int /*fnameLength*/)
         Scierror(999, _("%s: No more memory.\n"), fname);
         return 0;
     }
-    const int position = *getNbInputArgument(pvApiCtx) + 1;
-    int failed = createScalarBoolean(pvApiCtx, position, code == 0 ? 1 : 0);
-    if (failed == 0 && *getNbOutputArgument(pvApiCtx) >= 2) {
-        failed = createSingleString(pvApiCtx, position + 1, why != nullptr ? why : "");
+    const int outputs = sono::outputWanted(2) ? 2 : 1;
+    int failed = createScalarBoolean(pvApiCtx, sono::outputPosition(1), code == 0 ? 1 : 0);
+    if (failed == 0 && outputs == 2) {
+        failed = createSingleString(pvApiCtx, sono::outputPosition(2), why != nullptr ? why : "");
     }
     if (why != nullptr) {
         MyHeapFree(why, kSource, __LINE__);
     }
-    if (failed != 0) {
-        Scierror(999, _("%s: Memory allocation error.\n"), fname);
-        return 0;
-    }
-    *assignOutputVariable(pvApiCtx, 1) = position;
-    if (*getNbOutputArgument(pvApiCtx) >= 2) {
-        *assignOutputVariable(pvApiCtx, 2) = position + 1;
-    }
-    returnArguments(pvApiCtx);
+    (void)sono::returnOutputs(fname, outputs, failed != 0);
     return 0;
 }

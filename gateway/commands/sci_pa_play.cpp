@@ -1,5 +1,6 @@
 // pa_play(y [, rate [, device]]): starts playing a sample matrix in the
 // background and returns at once; the arguments are pa_playwav's.
+#include "command_outputs.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
@@ -15,7 +16,7 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
     }
     sono::SampleMatrix y;
     sono::PlaySettings settings;
-    if (!sono::readSampleMatrix(fname, 1, &y) || !sono::readPlaySettings(fname, 2, &settings)) {
+    if (!sono::readPlayArguments(fname, &y, &settings)) {
         return 0;
     }
     sonoStreamSetup setup{};
@@ -25,7 +26,6 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
     if (!sono::convertPlayedMatrix(fname, kSource, y, &setup) || !sono::startStream(fname, kSource, setup)) {
         return 0;
     }
-    *assignOutputVariable(pvApiCtx, 1) = 0;
-    returnArguments(pvApiCtx);
+    sono::returnNothing();
     return 0;
 }

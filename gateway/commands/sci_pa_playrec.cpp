@@ -1,6 +1,7 @@
 // pa_playrec(y [, rate [, inchannels [, outdevice [, indevice]]]]): starts
 // playing y and recording size(y, 1) frames at once, on one clock, and returns
 // at once; pa_wait() returns the recording.
+#include "command_outputs.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
@@ -18,7 +19,6 @@ int sci_pa_playrec(char *fname, int /*fnameLength*/)
     if (!sono::readPlayRecordSetup(fname, kSource, &setup) || !sono::startStream(fname, kSource, setup)) {
         return 0;
     }
-    *assignOutputVariable(pvApiCtx, 1) = 0;
-    returnArguments(pvApiCtx);
+    sono::returnNothing();
     return 0;
 }

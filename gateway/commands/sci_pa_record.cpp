@@ -1,6 +1,7 @@
 // pa_record(frames [, rate [, channels [, device]]]): starts recording in the
 // background and returns at once; the arguments are pa_recordwav's, and
 // pa_wait() returns the recording.
+#include "command_outputs.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
@@ -16,8 +17,7 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
     }
     int frames = 0;
     sono::RecordSettings settings;
-    if (!sono::readScalarArgument(fname, 1, sono::recordArgumentMessage(), &frames) ||
-        !sono::readRecordSettings(fname, 2, &settings)) {
+    if (!sono::readRecordArguments(fname, &frames, &settings)) {
         return 0;
     }
     if (!sono::checkInputChannels(fname, kSource, settings.channels)) {
@@ -32,7 +32,6 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
     if (!sono::startStream(fname, kSource, setup)) {
         return 0;
     }
-    *assignOutputVariable(pvApiCtx, 1) = 0;
-    returnArguments(pvApiCtx);
+    sono::returnNothing();
     return 0;
 }

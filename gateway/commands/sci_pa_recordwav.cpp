@@ -1,4 +1,5 @@
 // The recording command: y = pa_recordwav(frames [, rate [, channels [, device]]]).
+#include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
@@ -23,20 +24,19 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
     }
     int frames = 0;
     sono::RecordSettings settings;
-    if (!sono::readScalarArgument(fname, 1, sono::recordArgumentMessage(), &frames) ||
-        !sono::readRecordSettings(fname, 2, &settings)) {
+    if (!sono::readRecordArguments(fname, &frames, &settings)) {
         return 0;
     }
 
     sono::watchInterrupt();
-    sono::RecordingMatrix result(*getNbInputArgument(pvApiCtx) + 1);
+    sono::RecordingMatrix result(sono::outputPosition(1));
     const int error = recordIntoBlock(frames, settings.channels, settings.device, settings.rate,
                                       sono::RecordingMatrix::allocate, &result);
     if (error != 0) {
         sono::raiseEngineError(fname, error, kSource);
         return 0;
     }
-    *assignOutputVariable(pvApiCtx, 1) = result.finish();
-    returnArguments(pvApiCtx);
+    result.finish();
+    (void)sono::returnOutputs(fname, 1, false);
     return 0;
 }

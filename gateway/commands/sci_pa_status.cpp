@@ -1,5 +1,6 @@
 // [active, frames] = pa_status(): whether the background stream runs, and
 // how many frames it has moved.
+#include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
@@ -21,17 +22,9 @@ int sci_pa_status(char *fname, int /*fnameLength*/)
         sono::raiseEngineError(fname, code, kSource);
         return 0;
     }
-    const int position = *getNbInputArgument(pvApiCtx) + 1;
-    const bool withFrames = *getNbOutputArgument(pvApiCtx) >= 2;
-    if (createScalarBoolean(pvApiCtx, position, active != 0) != 0 ||
-        (withFrames && createScalarDouble(pvApiCtx, position + 1, frames) != 0)) {
-        Scierror(999, _("%s: Memory allocation error.\n"), fname);
-        return 0;
-    }
-    *assignOutputVariable(pvApiCtx, 1) = position;
-    if (withFrames) {
-        *assignOutputVariable(pvApiCtx, 2) = position + 1;
-    }
-    returnArguments(pvApiCtx);
+    const int outputs = sono::outputWanted(2) ? 2 : 1;
+    const bool refused = createScalarBoolean(pvApiCtx, sono::outputPosition(1), active != 0) != 0 ||
+                         (outputs == 2 && createScalarDouble(pvApiCtx, sono::outputPosition(2), frames) != 0);
+    (void)sono::returnOutputs(fname, outputs, refused);
     return 0;
 }

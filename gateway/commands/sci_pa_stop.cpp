@@ -1,5 +1,6 @@
 // pa_stop(): stops the background stream; what it recorded until then stays
 // for pa_wait().
+#include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
@@ -19,7 +20,6 @@ int sci_pa_stop(char *fname, int /*fnameLength*/)
         sono::raiseEngineError(fname, code, kSource);
         return 0;
     }
-    *assignOutputVariable(pvApiCtx, 1) = 0;
-    returnArguments(pvApiCtx);
+    sono::returnNothing();
     return 0;
 }

@@ -30,12 +30,11 @@ double *RecordingMatrix::allocate(void *context, int frames, int channels)
     return matrix->made_ ? values : nullptr;
 }
 
-int RecordingMatrix::finish()
+void RecordingMatrix::finish()
 {
     if (!made_) {
         (void)createEmptyMatrix(pvApiCtx, position_);
     }
-    return position_;
 }
 
 } // namespace sono

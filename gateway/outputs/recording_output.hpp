@@ -25,9 +25,9 @@ public:
     // recordIntoBlock's destination; `context` is the RecordingMatrix.
     static double *allocate(void *context, int frames, int channels);
 
-    // The position of the finished recording; the empty matrix there when
-    // the library asked for no matrix.
-    int finish();
+    // Leaves the empty matrix at the position when the library asked for no
+    // matrix.
+    void finish();
 
 private:
     int position_;
