@@ -17,28 +17,13 @@
 
 namespace sono {
 
-// What differs from one engine's stream to another's.
-struct StreamShape {
-    StreamSide input;
-    StreamSide output;
-    double sampleRate = 0.0;
-    unsigned long framesPerBuffer = 0;
-    PaStreamFlags flags = paNoFlag;
-    PaStreamCallback *callback = nullptr;
-};
-
 template <typename Run>
 StreamPlan planFor(const std::shared_ptr<Run> &run, const StreamShape &shape)
 {
     using Record = decltype(run->record);
     static_assert(std::is_standard_layout_v<Run>, "the record must start the run");
     StreamPlan plan;
-    plan.input = shape.input;
-    plan.output = shape.output;
-    plan.sampleRate = shape.sampleRate;
-    plan.framesPerBuffer = shape.framesPerBuffer;
-    plan.flags = shape.flags;
-    plan.callback = shape.callback;
+    plan.shape = shape;
     plan.userData = &run->record;
     plan.finished = [](void *userData) { static_cast<Run *>(userData)->end.notify(); };
     plan.end = &run->end;

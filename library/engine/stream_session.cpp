@@ -62,32 +62,20 @@ PaError StreamSession::start()
     }
     PaStreamParameters input{};
     PaStreamParameters output{};
+    const StreamShape &shape = plan_.shape;
     PaError refusal = paNoError;
-    if (plan_.input.used) {
-        const PaDeviceInfo *info = deviceForStream(plan_.input.device, &refusal);
-        if (info == nullptr) {
-            endBracket();
-            return refusal;
-        }
-        input = parametersFor(plan_.input, info->defaultLowInputLatency);
-        hostApi_ = info->hostApi;
+    if (!sideParameters(shape.input, &PaDeviceInfo::defaultLowInputLatency, &input, &refusal) ||
+        !sideParameters(shape.output, &PaDeviceInfo::defaultLowOutputLatency, &output, &refusal)) {
+        endBracket();
+        return refusal;
     }
-    if (plan_.output.used) {
-        const PaDeviceInfo *info = deviceForStream(plan_.output.device, &refusal);
-        if (info == nullptr) {
-            endBracket();
-            return refusal;
-        }
-        output = parametersFor(plan_.output, info->defaultLowOutputLatency);
-        hostApi_ = info->hostApi;
-    }
-    const bool hasInput = plan_.input.used;
-    const bool hasOutput = plan_.output.used;
+    const bool hasInput = shape.input.used;
+    const bool hasOutput = shape.output.used;
     // Everything by value: a call that misses its deadline outlives the session.
-    const double rate = plan_.sampleRate;
-    const unsigned long frames = plan_.framesPerBuffer;
-    const PaStreamFlags flags = plan_.flags;
-    PaStreamCallback *const callback = plan_.callback;
+    const double rate = shape.sampleRate;
+    const unsigned long frames = shape.framesPerBuffer;
+    const PaStreamFlags flags = shape.flags;
+    PaStreamCallback *const callback = shape.callback;
     void *const userData = plan_.userData;
     const EndingResult opened = callWithinDeadline(
         [input, output, hasInput, hasOutput, rate, frames, flags, callback,
@@ -130,6 +118,21 @@ PaError StreamSession::start()
     lastMove_ = Clock::now();
     running_ = true;
     return paNoError;
+}
+
+bool StreamSession::sideParameters(const StreamSide &side, PaTime PaDeviceInfo::*latency,
+                                   PaStreamParameters *parameters, PaError *refusal)
+{
+    if (!side.used) {
+        return true;
+    }
+    const PaDeviceInfo *info = deviceForStream(side.device, refusal);
+    if (info == nullptr) {
+        return false;
+    }
+    *parameters = parametersFor(side, info->*latency);
+    hostApi_ = info->hostApi;
+    return true;
 }
 
 bool StreamSession::stalled()

@@ -25,16 +25,23 @@ struct StreamSide {
     int channels = 0;
 };
 
-// What the engine hands the session. `record` owns everything a callback may
-// touch (the callback's user data, its buffers, the end signal); when the
-// stream is given up, the session keeps it for the rest of the process.
-struct StreamPlan {
+// What differs from one engine's stream to another's: the sides, the rate,
+// and how PortAudio is to call back.
+struct StreamShape {
     StreamSide input;
     StreamSide output;
     double sampleRate = 0.0;
     unsigned long framesPerBuffer = 0;
     PaStreamFlags flags = paNoFlag;
     PaStreamCallback *callback = nullptr;
+};
+
+// What the engine hands the session (stream_plan.hpp builds it). `record`
+// owns everything a callback may touch (the callback's user data, its
+// buffers, the end signal); when the stream is given up, the session keeps
+// it for the rest of the process.
+struct StreamPlan {
+    StreamShape shape;
     void *userData = nullptr;
     // Notifies `end`; PortAudio calls it with `userData` once the stream has
     // become inactive.
@@ -112,6 +119,10 @@ public:
     PaHostApiIndex hostApi() const { return hostApi_; }
 
 private:
+    // The parameters of a side the stream has, with its device's default low
+    // latency; false, with `*refusal`, for a device it cannot open on.
+    bool sideParameters(const StreamSide &side, PaTime PaDeviceInfo::*latency, PaStreamParameters *parameters,
+                        PaError *refusal);
     bool stalled();
     PaError endFinished();
     PaError endLost(PaError activity, bool stall);
