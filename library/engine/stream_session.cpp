@@ -4,7 +4,7 @@
 #include "interrupt_check.hpp"
 #include "lost_device.hpp"
 #include "sonocore.h"
-#include "stream_ending.hpp"
+#include "deadline_calls.hpp"
 #include "stream_timing.hpp"
 
 #include <utility>

@@ -8,7 +8,7 @@
 #define SONO_STREAM_SESSION_HPP
 
 #include "end_signal.hpp"
-#include "pa_bracket.hpp"
+#include "portaudio_bracket.hpp"
 
 #include <portaudio.h>
 

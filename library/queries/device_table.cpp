@@ -4,7 +4,7 @@
 #include "sonocore.h"
 
 #include "name_column.hpp"
-#include "pa_bracket.hpp"
+#include "portaudio_bracket.hpp"
 #include "sonohost.h"
 #include "table_column.hpp"
 

@@ -1,7 +1,7 @@
 // Whether a stream would open, asked of PortAudio without opening one.
 #include "sonocore.h"
 
-#include "pa_bracket.hpp"
+#include "portaudio_bracket.hpp"
 #include "stream_session.hpp"
 
 int isFormatSupported(int device, int channels, int sampleRate, int input)

@@ -3,7 +3,7 @@
 #include "sonocore.h"
 
 #include "host_block.hpp"
-#include "pa_bracket.hpp"
+#include "portaudio_bracket.hpp"
 #include "sonohost.h"
 
 namespace {

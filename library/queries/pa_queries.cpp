@@ -1,7 +1,7 @@
 // Version, error text and default-device queries.
 #include "sonocore.h"
 
-#include "pa_bracket.hpp"
+#include "portaudio_bracket.hpp"
 #include "sono_int32.hpp"
 #include "sonohost.h"
 

@@ -1,4 +1,4 @@
-#include "stream_ending.hpp"
+#include "deadline_calls.hpp"
 
 #include "jack_server_probe.hpp"
 #include "stream_timing.hpp"
