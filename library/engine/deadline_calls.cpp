@@ -95,7 +95,7 @@ Worker *worker()
 
 } // namespace
 
-EndingResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStream **stream)
+DeadlineResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStream **stream)
 {
     Worker *const w = worker();
     std::shared_ptr<PendingCall> job;
@@ -126,20 +126,20 @@ EndingResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStre
 
 namespace {
 
-EndingResult callWithin(PaError (*call)(PaStream *), PaStream *stream)
+DeadlineResult callWithin(PaError (*call)(PaStream *), PaStream *stream)
 {
     return callWithinDeadline([call](PaStream **s) { return call(*s); }, &stream);
 }
 
 } // namespace
 
-EndingResult stopAndClose(PaStream *stream, bool abort, bool jack)
+DeadlineResult stopAndClose(PaStream *stream, bool abort, bool jack)
 {
     const auto serverGone = [jack] { return jack && probeJackServer() == JackServer::Gone; };
     if (serverGone()) {
         return {paDeviceUnavailable, true};
     }
-    const EndingResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream);
+    const DeadlineResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream);
     if (stopped.stuck || stopped.code != paNoError) {
         return stopped;
     }

@@ -5,8 +5,8 @@
 // the caller waits a bounded time. A call that misses the deadline is left
 // where it blocks: the caller gives its stream up and never calls PortAudio on
 // it again.
-#ifndef SONO_STREAM_ENDING_HPP
-#define SONO_STREAM_ENDING_HPP
+#ifndef SONO_DEADLINE_CALLS_HPP
+#define SONO_DEADLINE_CALLS_HPP
 
 #include <portaudio.h>
 
@@ -14,20 +14,20 @@
 
 namespace sono {
 
-struct EndingResult {
+struct DeadlineResult {
     PaError code;
     bool stuck; // the deadline passed: the stream is PortAudio's for good
 };
 
 // Runs `call` (which may set the stream it opens) under the deadline; a
 // stream it set is handed back only when it returned in time.
-EndingResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStream **stream);
+DeadlineResult callWithinDeadline(std::function<PaError(PaStream **)> call, PaStream **stream);
 
 // Pa_StopStream (or Pa_AbortStream), then Pa_CloseStream once that
 // succeeded. A failed stop leaves the stream open for Pa_Terminate. With
 // `jack`, the JACK server is asked before each call, and a server gone makes
 // the stream stuck without the call (PortAudio would abort the process).
-EndingResult stopAndClose(PaStream *stream, bool abort, bool jack);
+DeadlineResult stopAndClose(PaStream *stream, bool abort, bool jack);
 
 } // namespace sono
 

@@ -49,7 +49,7 @@ StreamSession::~StreamSession()
     if (running_) {
         (void)abort();
     }
-    endBracket();
+    leaveBracket();
 }
 
 PaError StreamSession::start()
@@ -66,7 +66,7 @@ PaError StreamSession::start()
     PaError refusal = paNoError;
     if (!sideParameters(shape.input, &PaDeviceInfo::defaultLowInputLatency, &input, &refusal) ||
         !sideParameters(shape.output, &PaDeviceInfo::defaultLowOutputLatency, &output, &refusal)) {
-        endBracket();
+        leaveBracket();
         return refusal;
     }
     const bool hasInput = shape.input.used;
@@ -77,7 +77,7 @@ PaError StreamSession::start()
     const PaStreamFlags flags = shape.flags;
     PaStreamCallback *const callback = shape.callback;
     void *const userData = plan_.userData;
-    const EndingResult opened = callWithinDeadline(
+    const DeadlineResult opened = callWithinDeadline(
         [input, output, hasInput, hasOutput, rate, frames, flags, callback,
          userData](PaStream **stream) mutable {
             return Pa_OpenStream(stream, hasInput ? &input : nullptr, hasOutput ? &output : nullptr, rate,
@@ -89,12 +89,12 @@ PaError StreamSession::start()
     }
     if (opened.code != paNoError) {
         stream_ = nullptr;
-        endBracket();
+        leaveBracket();
         return opened.code;
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
-    const EndingResult started =
+    const DeadlineResult started =
         callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); }, &stream_);
     if (started.stuck) {
         return giveUpStarting();
@@ -103,13 +103,13 @@ PaError StreamSession::start()
         // Left for Pa_Terminate to dispose of, unless PortAudio stays
         // initialized for good: then nothing else would close it.
         if (portAudioIsKept()) {
-            const EndingResult closed =
+            const DeadlineResult closed =
                 callWithinDeadline([](PaStream **stream) { return Pa_CloseStream(*stream); }, &stream_);
             if (closed.stuck) {
                 giveUp();
             }
         }
-        endBracket();
+        leaveBracket();
         return started.code;
     }
     // The stall clock starts once the stream runs: a start that took long
@@ -195,7 +195,7 @@ void StreamSession::endAtExit()
     }
     running_ = false;
     giveUp();
-    endBracket();
+    leaveBracket();
 }
 
 PaError StreamSession::endFinished() { return endNow(false); }
@@ -207,7 +207,7 @@ PaError StreamSession::endNow(bool abortIt)
     running_ = false;
     const bool jack =
         bracket_ && bracket_->jackServerAtStart() == JackServer::Answers && isJackHostApi(hostApi_);
-    const EndingResult ending = stopAndClose(stream_, abortIt, jack);
+    const DeadlineResult ending = stopAndClose(stream_, abortIt, jack);
     if (ending.stuck) {
         giveUp();
     } else if (ending.code == paNoError) {
@@ -219,7 +219,7 @@ PaError StreamSession::endNow(bool abortIt)
         plan_.neutralise(plan_.userData);
         keepForGood(plan_.record);
     }
-    endBracket();
+    leaveBracket();
     return ending.code;
 }
 
@@ -232,7 +232,7 @@ PaError StreamSession::endLost(PaError activity, bool stall)
         // Any stop, abort or close would wait on the dead (or stopped) server.
         running_ = false;
         giveUp();
-        endBracket();
+        leaveBracket();
         return reported != paNoError ? reported : paDeviceUnavailable;
     }
     // A stalled stream has nothing to drain and may never drain: aborted.
@@ -248,7 +248,7 @@ PaError StreamSession::endLost(PaError activity, bool stall)
 PaError StreamSession::giveUpStarting()
 {
     giveUp();
-    endBracket();
+    leaveBracket();
     return paDeviceUnavailable;
 }
 
@@ -260,7 +260,7 @@ void StreamSession::giveUp()
     stream_ = nullptr;
 }
 
-void StreamSession::endBracket() { bracket_.reset(); }
+void StreamSession::leaveBracket() { bracket_.reset(); }
 
 PaError runToEnd(StreamPlan plan)
 {

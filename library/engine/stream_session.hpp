@@ -129,7 +129,7 @@ private:
     PaError endNow(bool abortIt);
     PaError giveUpStarting();
     void giveUp();
-    void endBracket();
+    void leaveBracket();
 
     StreamPlan plan_;
     std::optional<StreamBracket> bracket_;

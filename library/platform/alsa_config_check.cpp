@@ -117,9 +117,6 @@ namespace sono {
 
 int alsaConfigProblem()
 {
-    // Reading the configuration makes alsa-lib complain (a file of the list
-    // it cannot find, a syntax error): its handler is set first, whoever asks.
-    applyDiagnosticsChoice(diagnosticsWanted());
     const char *value = std::getenv("ALSA_CONFIG_PATH");
     if (value == nullptr || *value == '\0') {
         return SONO_ALSA_CONFIG_USABLE; // alsa-lib reads the system's configuration
@@ -145,4 +142,8 @@ int alsaConfigProblem()
 
 } // namespace sono
 
-int getAlsaConfigProblem(void) { return sono::alsaConfigProblem(); }
+int getAlsaConfigProblem(void)
+{
+    sono::applyDiagnosticsChoice(sono::diagnosticsWanted());
+    return sono::alsaConfigProblem();
+}

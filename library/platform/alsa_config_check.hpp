@@ -7,8 +7,9 @@
 
 namespace sono {
 
-// One of the SONO_ALSA_CONFIG_* values of sonocore.h. Quiets alsa-lib (or
-// lets it speak, with SONO_VERBOSE=1) before it reads the configuration.
+// One of the SONO_ALSA_CONFIG_* values of sonocore.h. Reading the
+// configuration makes alsa-lib complain (a file of the list it cannot find, a
+// syntax error): its handler is to be set first (quiet_diagnostics.hpp).
 int alsaConfigProblem();
 
 } // namespace sono

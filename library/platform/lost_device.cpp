@@ -25,7 +25,7 @@ void rememberLostStream(PaHostApiIndex hostApi)
     }
 }
 
-void endBracket(JackServer atStart)
+void terminateBracket(JackServer atStart)
 {
     if (atStart == JackServer::Answers && probeJackServer() == JackServer::Gone) {
         jackLost = true;

@@ -35,7 +35,7 @@ void rememberLostStream(PaHostApiIndex hostApi);
 // Ends a bracket opened when the JACK server was `atStart`: Pa_Terminate,
 // unless a server that answered then is gone now, where this bracket's
 // reference becomes the process-long one and the server counts as lost.
-void endBracket(JackServer atStart);
+void terminateBracket(JackServer atStart);
 
 // Whether a JACK server was lost earlier in this process.
 bool jackServerWasLost();

@@ -1,11 +1,11 @@
 // PortAudio brackets: the span from Pa_Initialize to the matching Pa_Terminate
 // inside one library call. Two flavours, because the queries and the engines
 // treat a failed Pa_Initialize differently. Neither starts PortAudio when it
-// may not be started (portaudio_start.hpp). Both end with endBracket(), which
+// may not be started (portaudio_start.hpp). Both end with terminateBracket(), which
 // leaves out the Pa_Terminate that would abort the process on a JACK server
 // that went away during the bracket (lost_device.hpp).
-#ifndef SONO_PA_BRACKET_HPP
-#define SONO_PA_BRACKET_HPP
+#ifndef SONO_PORTAUDIO_BRACKET_HPP
+#define SONO_PORTAUDIO_BRACKET_HPP
 
 #include "jack_server_probe.hpp"
 #include "lost_device.hpp"
@@ -29,7 +29,7 @@ public:
     ~QueryBracket()
     {
         if (opened_) {
-            endBracket(jack_);
+            terminateBracket(jack_);
         } else if (ready_) {
             (void)Pa_Terminate(); // a bracket that never opened takes no reference
         }
@@ -56,7 +56,7 @@ public:
     ~StreamBracket()
     {
         if (isOpen()) {
-            endBracket(jack_);
+            terminateBracket(jack_);
         }
     }
     StreamBracket(const StreamBracket &) = delete;

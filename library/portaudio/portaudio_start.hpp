@@ -5,7 +5,7 @@
 namespace sono {
 
 // Quiets (or, with SONO_VERBOSE=1, lets through) the diagnostics of the
-// libraries PortAudio probes with, and answers whether Pa_Initialize may be
+// libraries PortAudio probes with, then answers whether Pa_Initialize may be
 // called: false when the ALSA configuration would make PortAudio abort the
 // process (getAlsaConfigProblem says why).
 bool readyForPortAudio();

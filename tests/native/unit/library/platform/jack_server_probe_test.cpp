@@ -81,7 +81,7 @@ TEST_F(JackServerProbe, ABracketWhoseServerWentAwayIsNotTerminated)
                 fakepa::script().devices = {device("card")};
                 ok = Pa_Initialize() == paNoError;
                 server.die();
-                sono::endBracket(sono::JackServer::Answers);
+                sono::terminateBracket(sono::JackServer::Answers);
                 ok = ok && testlog::countOf("Pa_Terminate") == 0 && fakepa::openBrackets() == 1;
                 ok = ok && sono::jackServerWasLost();
                 // Later brackets end as usual: PortAudio's own count stays above zero.
