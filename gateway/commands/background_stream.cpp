@@ -56,10 +56,6 @@ bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup 
 bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup)
 {
     const int code = startBackgroundStream(&setup);
-    if (code == SONO_STREAM_BUSY) {
-        Scierror(999, _("%s: a stream is already running; pa_wait() or pa_stop() first.\n"), fname);
-        return false;
-    }
     if (code != 0) {
         raiseEngineError(fname, code, source);
         return false;

@@ -17,10 +17,4 @@ int executionBreakRequested() { return isExecutionBreak(); }
 
 void watchInterrupt() { setInterruptCheck(executionBreakRequested); }
 
-void raiseInterrupted(const char *fname)
-{
-    Scierror(999, _("%s: interrupted.\n"), fname);
-    resetExecutionBreak();
-}
-
 } // namespace sono

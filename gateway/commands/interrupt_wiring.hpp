@@ -9,10 +9,6 @@ namespace sono {
 // command that waits on a stream.
 void watchInterrupt();
 
-// Raises "NAME: interrupted." and clears Scilab's flag, so that the session
-// goes on as after any error instead of entering its pause level.
-void raiseInterrupted(const char *fname);
-
 } // namespace sono
 
 #endif

@@ -1,24 +1,33 @@
 #include "engine_error.hpp"
 
 #include "host_api.hpp"
-#include "interrupt_wiring.hpp"
 #include "sonocore.h"
+
+extern "C" {
+#include "configvariable_interface.h"
+}
 
 namespace sono {
 
 void raiseEngineError(const char *fname, int code, const char *source)
 {
-    if (code == SONO_INTERRUPTED) {
-        raiseInterrupted(fname);
-        return;
-    }
-    char *text = pa_geterror(code);
+    char *text = getErrorText(code);
     if (text == nullptr) {
         Scierror(999, _("%s: unknown error.\n"), fname);
-        return;
+    } else if (code > 0) {
+        // The library's own outcomes read as the end of a sentence.
+        Scierror(999, _("%s: %s.\n"), fname, text);
+    } else {
+        Scierror(999, _("%s: error: \"%s\".\n"), fname, text);
     }
-    Scierror(999, _("%s: error: \"%s\".\n"), fname, text);
-    MyHeapFree(text, source, __LINE__);
+    if (code == SONO_INTERRUPTED) {
+        // Cleared, so that the session goes on as after any error instead
+        // of entering its pause level.
+        resetExecutionBreak();
+    }
+    if (text != nullptr) {
+        MyHeapFree(text, source, __LINE__);
+    }
 }
 
 } // namespace sono

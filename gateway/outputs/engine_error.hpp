@@ -3,11 +3,13 @@
 
 namespace sono {
 
-// Raises a failed playback or recording as PortAudio's text for `code`
-// ("NAME: error: "TEXT"."), or "NAME: unknown error." when there is no
-// text; an interrupted wait (SONO_INTERRUPTED) as "NAME: interrupted.". The
-// text is released right after the message has been raised, with the calling
-// command's source tag.
+// The one way an engine's failure reaches the interpreter: the library's
+// text for `code` (getErrorText), as "NAME: error: "TEXT"." for PortAudio's
+// codes and "NAME: TEXT." for the library's own ("NAME: interrupted.", after
+// which Scilab's break flag is cleared; "NAME: a stream is already running;
+// pa_wait() or pa_stop() first."), or "NAME: unknown error." when there is
+// no text. The text is released right after the message has been raised,
+// with the calling command's source tag.
 void raiseEngineError(const char *fname, int code, const char *source);
 
 } // namespace sono

@@ -37,6 +37,11 @@ SONOCORE_API int getversion(void);
 SONOCORE_API char *getversiontxt(void);
 /* A copy of PortAudio's text for an error code, or NULL. */
 SONOCORE_API char *pa_geterror(int code);
+/* A copy of the text for any code the library returns, or NULL: the
+ * library's own codes (SONO_INTERRUPTED, SONO_STREAM_BUSY; positive) read as
+ * a sentence's end ("interrupted"), PortAudio's codes (0 or negative) as
+ * pa_geterror gives them. */
+SONOCORE_API char *getErrorText(int code);
 /* The number of devices, or PortAudio's negative error code. */
 SONOCORE_API int getdevicecount(void);
 /* Device indices; -1 (paNoDevice) when there is none. */

@@ -36,6 +36,18 @@ char *getversiontxt(void) { return copyOf(Pa_GetVersionText()); }
 
 char *pa_geterror(int code) { return copyOf(Pa_GetErrorText(code)); }
 
+char *getErrorText(int code)
+{
+    switch (code) {
+    case SONO_INTERRUPTED:
+        return copyOf("interrupted");
+    case SONO_STREAM_BUSY:
+        return copyOf("a stream is already running; pa_wait() or pa_stop() first");
+    default:
+        return pa_geterror(code);
+    }
+}
+
 int getdevicecount(void) { return askInBracket(Pa_GetDeviceCount); }
 
 int getDefaultInputDeviceID(void) { return askInBracket(Pa_GetDefaultInputDevice); }

@@ -35,7 +35,7 @@ expect libsonocore.so \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
     convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
     getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported \
-    getAlsaConfigProblem recordIntoBlock \
+    getAlsaConfigProblem recordIntoBlock getErrorText \
     setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
     waitBackgroundStream releaseBackgroundStream
 commands=$("$(dirname "$0")/command_names.sh" "$root")
