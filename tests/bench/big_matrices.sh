@@ -6,8 +6,9 @@
 # run's own. The device takes every frame at once, so the time measured is the
 # tools' own work: starting PortAudio, converting and moving the samples,
 # ending PortAudio. One long-lived session per tool and round (scilab-cli or
-# Python), whose first play and recording are an untimed warm-up (it loads
-# the libraries); tic/toc or time.perf_counter around each command whole.
+# Python), whose first play and recording, of the same size, are a warm-up
+# that is not timed (it loads the libraries, and the first large call of a
+# process varies most); tic/toc or time.perf_counter around each command whole.
 # Prints medians over interleaved rounds (sono, PyAudio, sounddevice, then the
 # next round), the ratio sono/PyAudio, and the peak memory of each session
 # during each call over its level right before it (the peak is reset through
@@ -73,7 +74,7 @@ names = pa_deviceinfo();
 dev = find(names == "default") - 1;
 fs = $rate; n = $frames;
 y = 0.4 * rand(n, 2) - 0.2;
-pa_playwav(y(1:fs/10, :), fs, dev); r = pa_recordwav(fs/10, fs, 2, dev); clear r;
+pa_playwav(y, fs, dev); r = pa_recordwav(n, fs, 2, dev); clear r;
 before = reset_peak(); tic(); pa_playwav(y, fs, dev); t = toc();
 mprintf("sono play %.6f %.1f\n", t, (status_kb("VmHWM") - before) / 1024);
 before = reset_peak(); tic(); r = pa_recordwav(n, fs, 2, dev); t = toc();
@@ -132,8 +133,8 @@ else:
         return r
 
 y = np.random.default_rng(1).uniform(-0.2, 0.2, (n, 2))
-play(y[: fs // 10])
-record(fs // 10)
+play(y)
+record(n)
 measure("play", play, y)
 measure("record", record, n)
 EOF
@@ -206,5 +207,7 @@ def table(title, values, unit, ratios):
 table(" ", seconds, "s", True)
 table(" peak memory over the level before the call (76 MiB matrix) ", peaks, "MiB", False)
 print()
-print("medians of %s interleaved rounds, each command whole after a warm-up call" % runs)
+print("medians of %s interleaved rounds, each command whole after a warm-up of the same calls" % runs)
 EOF
+# A run in which no sono session worked has measured nothing of the toolbox.
+grep -q '^sono ' "$results"
