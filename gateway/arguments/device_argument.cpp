@@ -26,33 +26,21 @@ std::string listing(const sonoDeviceTable &table, const std::vector<int> &device
     return text;
 }
 
-void raiseNoMatch(const char *fname, const std::string &text, std::optional<Direction> direction,
-                  const std::string &devices)
-{
-    if (!direction) {
-        Scierror(999, _("%s: no device matches \"%s\"; devices are: %s.\n"), fname, text.c_str(),
-                 devices.c_str());
-    } else if (*direction == Direction::output) {
-        Scierror(999, _("%s: no output device matches \"%s\"; devices are: %s.\n"), fname, text.c_str(),
-                 devices.c_str());
-    } else {
-        Scierror(999, _("%s: no input device matches \"%s\"; devices are: %s.\n"), fname, text.c_str(),
-                 devices.c_str());
-    }
-}
+// One of three messages, for devices of either direction, output devices or
+// input devices; each takes the command, the text and the device listing.
+struct DirectedMessage {
+    const char *anyDevice;
+    const char *outputDevice;
+    const char *inputDevice;
+};
 
-void raiseSeveral(const char *fname, const std::string &text, std::optional<Direction> direction,
-                  const std::string &devices)
+void raiseDirected(const char *fname, const DirectedMessage &message, std::optional<Direction> direction,
+                   const std::string &text, const std::string &devices)
 {
-    if (!direction) {
-        Scierror(999, _("%s: \"%s\" matches several devices: %s.\n"), fname, text.c_str(), devices.c_str());
-    } else if (*direction == Direction::output) {
-        Scierror(999, _("%s: \"%s\" matches several output devices: %s.\n"), fname, text.c_str(),
-                 devices.c_str());
-    } else {
-        Scierror(999, _("%s: \"%s\" matches several input devices: %s.\n"), fname, text.c_str(),
-                 devices.c_str());
-    }
+    const char *format = !direction                        ? message.anyDevice
+                         : *direction == Direction::output ? message.outputDevice
+                                                           : message.inputDevice;
+    Scierror(999, format, fname, text.c_str(), devices.c_str());
 }
 
 bool readTextAt(const char *fname, int position, int *address, std::string *text)
@@ -85,11 +73,19 @@ bool findDeviceByName(const char *fname, const std::string &text, std::optional<
     }
     const DeviceMatch match = matchDevices(table, text, direction);
     if (match.matches.empty()) {
-        raiseNoMatch(fname, text, direction, listing(table, match.candidates));
+        raiseDirected(fname,
+                      {_("%s: no device matches \"%s\"; devices are: %s.\n"),
+                       _("%s: no output device matches \"%s\"; devices are: %s.\n"),
+                       _("%s: no input device matches \"%s\"; devices are: %s.\n")},
+                      direction, text, listing(table, match.candidates));
         return false;
     }
     if (match.matches.size() > 1) {
-        raiseSeveral(fname, text, direction, listing(table, match.matches));
+        raiseDirected(fname,
+                      {_("%s: \"%s\" matches several devices: %s.\n"),
+                       _("%s: \"%s\" matches several output devices: %s.\n"),
+                       _("%s: \"%s\" matches several input devices: %s.\n")},
+                      direction, text, listing(table, match.matches));
         return false;
     }
     *device = match.matches.front();

@@ -6,33 +6,23 @@
 
 namespace sono {
 
-class DeviceTable {
+template <typename Table, void (*take)(Table *), void (*give)(Table *)>
+class Snapshot {
 public:
-    DeviceTable() { getDeviceTable(&table_); }
-    ~DeviceTable() { releaseDeviceTable(&table_); }
-    DeviceTable(const DeviceTable &) = delete;
-    DeviceTable &operator=(const DeviceTable &) = delete;
+    Snapshot() { take(&table_); }
+    ~Snapshot() { give(&table_); }
+    Snapshot(const Snapshot &) = delete;
+    Snapshot &operator=(const Snapshot &) = delete;
 
-    const sonoDeviceTable &get() const { return table_; }
-    void release() { releaseDeviceTable(&table_); }
+    const Table &get() const { return table_; }
+    void release() { give(&table_); }
 
 private:
-    sonoDeviceTable table_{};
+    Table table_{};
 };
 
-class HostApiTable {
-public:
-    HostApiTable() { getHostApiTable(&table_); }
-    ~HostApiTable() { releaseHostApiTable(&table_); }
-    HostApiTable(const HostApiTable &) = delete;
-    HostApiTable &operator=(const HostApiTable &) = delete;
-
-    const sonoHostApiTable &get() const { return table_; }
-    void release() { releaseHostApiTable(&table_); }
-
-private:
-    sonoHostApiTable table_{};
-};
+using DeviceTable = Snapshot<sonoDeviceTable, getDeviceTable, releaseDeviceTable>;
+using HostApiTable = Snapshot<sonoHostApiTable, getHostApiTable, releaseHostApiTable>;
 
 } // namespace sono
 

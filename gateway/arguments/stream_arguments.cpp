@@ -77,15 +77,15 @@ bool readPlaySettings(const char *fname, int position, PlaySettings *settings)
                                &settings->device);
 }
 
-bool readRecordArguments(const char *fname, int *frames, RecordSettings *settings)
+bool readRecordCall(const char *fname, RecordCall *call)
 {
-    return readScalarArgument(fname, 1, recordArgumentMessage(), frames) &&
-           readRecordSettings(fname, 2, settings);
+    return readScalarArgument(fname, 1, recordArgumentMessage(), &call->frames) &&
+           readRecordSettings(fname, 2, &call->settings);
 }
 
-bool readPlayArguments(const char *fname, SampleMatrix *y, PlaySettings *settings)
+bool readPlayCall(const char *fname, PlayCall *call)
 {
-    return readSampleMatrix(fname, 1, y) && readPlaySettings(fname, 2, settings);
+    return readSampleMatrix(fname, 1, &call->y) && readPlaySettings(fname, 2, &call->settings);
 }
 
 } // namespace sono

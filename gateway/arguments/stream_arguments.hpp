@@ -89,12 +89,20 @@ bool readPlaySettings(const char *fname, int position, PlaySettings *settings);
 
 // pa_recordwav's and pa_record's arguments, in their order:
 // (frames [, rate [, channels [, device]]]).
-bool readRecordArguments(const char *fname, int *frames, RecordSettings *settings);
+struct RecordCall {
+    int frames = 0;
+    RecordSettings settings;
+};
+bool readRecordCall(const char *fname, RecordCall *call);
 
 // pa_playwav's and pa_play's: (y [, rate [, device]]). Each default runs a
 // bracket of its own, so it is asked for only when its argument is absent,
 // at that argument's place in the order.
-bool readPlayArguments(const char *fname, SampleMatrix *y, PlaySettings *settings);
+struct PlayCall {
+    SampleMatrix y;
+    PlaySettings settings;
+};
+bool readPlayCall(const char *fname, PlayCall *call);
 
 } // namespace sono
 

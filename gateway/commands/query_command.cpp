@@ -1,3 +1,4 @@
+#include "argument_counts.hpp"
 #include "query_command.hpp"
 
 #include "command_outputs.hpp"
@@ -7,10 +8,7 @@ namespace sono {
 
 int runNumericQuery(char *fname, int (*query)(), int minOutputs, CreateFailure onFailure)
 {
-    if (checkInputArgument(pvApiCtx, 0, 0) == 0) {
-        return 0;
-    }
-    if (checkOutputArgument(pvApiCtx, minOutputs, 1) == 0) {
+    if (!countsAccepted({0, 0}, {minOutputs, 1})) {
         return 0;
     }
     const double value = query();

@@ -1,6 +1,7 @@
 // pa_deviceinfo: up to nine columns, one per device attribute, all from one
 // enumeration of the devices, so that every column describes the same
 // devices however the list changes around the call.
+#include "argument_counts.hpp"
 #include "device_table.hpp"
 #include "host_api.hpp"
 #include "table_outputs.hpp"
@@ -14,11 +15,7 @@ constexpr int kMostOutputs = 9;
 template <typename T, T *sonoDeviceTable::*column, SciErr (*create)(void *, int, int, int, const T *)>
 SciErr numericOutput(const sonoDeviceTable &table, int position)
 {
-    const T *values = table.*column;
-    if (values == nullptr) {
-        return sono::emptyOutput(position);
-    }
-    return create(pvApiCtx, position, table.count, 1, values);
+    return sono::numericOutput(table.*column, table.count, position, create);
 }
 
 template <char **sonoDeviceTable::*column>
@@ -44,10 +41,7 @@ const sono::ColumnOutput<sonoDeviceTable> kOutputs[kMostOutputs] = {
 
 int sci_pa_deviceinfo(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 0, 0) == 0) {
-        return 0;
-    }
-    if (checkOutputArgument(pvApiCtx, 1, kMostOutputs) == 0) {
+    if (!sono::countsAccepted({0, 0}, {1, kMostOutputs})) {
         return 0;
     }
     sono::DeviceTable snapshot;

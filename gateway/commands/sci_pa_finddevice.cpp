@@ -1,6 +1,7 @@
 // id = pa_finddevice(text [, "input" | "output"]): the number of the one
 // device that a name names, as the device arguments of the other commands
 // read it; without a direction, devices with channels either way count.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "device_argument.hpp"
 #include "host_api.hpp"
@@ -11,10 +12,7 @@
 
 int sci_pa_finddevice(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 2) == 0) {
-        return 0;
-    }
-    if (checkOutputArgument(pvApiCtx, 1, 1) == 0) {
+    if (!sono::countsAccepted({1, 2}, {1, 1})) {
         return 0;
     }
     std::string text;

@@ -1,3 +1,4 @@
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
@@ -9,10 +10,7 @@ constexpr char kSource[] = "sci_pa_getversiontext";
 
 int sci_pa_getversiontext(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 0, 0) == 0) {
-        return 0;
-    }
-    if (checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+    if (!sono::countsAccepted({0, 0}, {0, 1})) {
         return 0;
     }
     const int position = sono::outputPosition(1);

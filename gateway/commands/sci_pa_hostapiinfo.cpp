@@ -1,5 +1,6 @@
 // [names, types, defin, defout, counts] = pa_hostapiinfo(): PortAudio's host
 // APIs from one enumeration, one row each, in PortAudio's order.
+#include "argument_counts.hpp"
 #include "device_table.hpp"
 #include "host_api.hpp"
 #include "table_outputs.hpp"
@@ -18,15 +19,16 @@ SciErr namesOutput(const sonoHostApiTable &table, int position)
 
 // Numbers as doubles, so that a default device can be handed straight to
 // the commands that take a device.
+SciErr createAsDoubles(void *context, int position, int rows, int columns, const int *values)
+{
+    const std::vector<double> doubles(values, values + rows * columns);
+    return createMatrixOfDouble(context, position, rows, columns, doubles.data());
+}
+
 template <int *sonoHostApiTable::*column>
 SciErr numericOutput(const sonoHostApiTable &table, int position)
 {
-    const int *values = table.*column;
-    if (values == nullptr) {
-        return sono::emptyOutput(position);
-    }
-    const std::vector<double> doubles(values, values + table.count);
-    return createMatrixOfDouble(pvApiCtx, position, table.count, 1, doubles.data());
+    return sono::numericOutput(table.*column, table.count, position, createAsDoubles);
 }
 
 const sono::ColumnOutput<sonoHostApiTable> kOutputs[kMostOutputs] = {
@@ -41,10 +43,7 @@ const sono::ColumnOutput<sonoHostApiTable> kOutputs[kMostOutputs] = {
 
 int sci_pa_hostapiinfo(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 0, 0) == 0) {
-        return 0;
-    }
-    if (checkOutputArgument(pvApiCtx, 1, kMostOutputs) == 0) {
+    if (!sono::countsAccepted({0, 0}, {1, kMostOutputs})) {
         return 0;
     }
     sono::HostApiTable snapshot;

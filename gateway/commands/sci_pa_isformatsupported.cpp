@@ -2,6 +2,7 @@
 // whether a stream of that many channels at that rate would open on the
 // device (output unless told), asked of PortAudio without opening one; `why`
 // is PortAudio's text for a refusal, "" otherwise.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "device_argument.hpp"
 #include "host_api.hpp"
@@ -38,10 +39,7 @@ bool readArguments(const char *fname, int *device, int *rate, int *channels, int
 
 int sci_pa_isformatsupported(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 3, 4) == 0) {
-        return 0;
-    }
-    if (checkOutputArgument(pvApiCtx, 1, 2) == 0) {
+    if (!sono::countsAccepted({3, 4}, {1, 2})) {
         return 0;
     }
     int device = 0;

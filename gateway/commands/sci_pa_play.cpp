@@ -1,5 +1,6 @@
 // pa_play(y [, rate [, device]]): starts playing a sample matrix in the
 // background and returns at once; the arguments are pa_playwav's.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
@@ -11,19 +12,19 @@ constexpr char kSource[] = "sci_pa_play";
 
 int sci_pa_play(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 3) == 0 || checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+    if (!sono::countsAccepted({1, 3}, {0, 1})) {
         return 0;
     }
-    sono::SampleMatrix y;
-    sono::PlaySettings settings;
-    if (!sono::readPlayArguments(fname, &y, &settings)) {
+    sono::PlayCall call;
+    if (!sono::readPlayCall(fname, &call)) {
         return 0;
     }
     sonoStreamSetup setup{};
-    setup.outDevice = settings.device;
+    setup.outDevice = call.settings.device;
     setup.inDevice = paNoDevice;
-    setup.sampleRate = settings.rate;
-    if (!sono::convertPlayedMatrix(fname, kSource, y, &setup) || !sono::startStream(fname, kSource, setup)) {
+    setup.sampleRate = call.settings.rate;
+    if (!sono::convertPlayedMatrix(fname, kSource, call.y, &setup) ||
+        !sono::startStream(fname, kSource, setup)) {
         return 0;
     }
     sono::returnNothing();

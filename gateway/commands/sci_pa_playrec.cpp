@@ -1,6 +1,7 @@
 // pa_playrec(y [, rate [, inchannels [, outdevice [, indevice]]]]): starts
 // playing y and recording size(y, 1) frames at once, on one clock, and returns
 // at once; pa_wait() returns the recording.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
@@ -12,7 +13,7 @@ constexpr char kSource[] = "sci_pa_playrec";
 
 int sci_pa_playrec(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 5) == 0 || checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+    if (!sono::countsAccepted({1, 5}, {0, 1})) {
         return 0;
     }
     sonoStreamSetup setup{};

@@ -1,6 +1,7 @@
 // [r, report] = pa_playrecwav(y [, rate [, inchannels [, outdevice [, indevice]]]]):
 // plays y and records size(y, 1) frames on one clock, and returns once both
 // are done: the blocking form of pa_playrec.
+#include "argument_counts.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
@@ -11,7 +12,7 @@ constexpr char kSource[] = "sci_pa_playrecwav";
 
 int sci_pa_playrecwav(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 5) == 0 || checkOutputArgument(pvApiCtx, 1, 2) == 0) {
+    if (!sono::countsAccepted({1, 5}, {1, 2})) {
         return 0;
     }
     sonoStreamSetup setup{};

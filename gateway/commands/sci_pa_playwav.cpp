@@ -1,5 +1,6 @@
 // pa_playwav(y [, rate [, device]]): plays a sample matrix and returns once
 // it has been played.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
@@ -16,25 +17,21 @@ constexpr char kSource[] = "sci_pa_playwav";
 
 int sci_pa_playwav(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 3) == 0) {
+    if (!sono::countsAccepted({1, 3}, {0, 1})) {
         return 0;
     }
-    if (checkOutputArgument(pvApiCtx, 0, 1) == 0) {
-        return 0;
-    }
-    sono::SampleMatrix y;
-    sono::PlaySettings settings;
-    if (!sono::readPlayArguments(fname, &y, &settings)) {
+    sono::PlayCall call;
+    if (!sono::readPlayCall(fname, &call)) {
         return 0;
     }
 
-    float *samples = sono::playedSamples(fname, kSource, y);
+    float *samples = sono::playedSamples(fname, kSource, call.y);
     if (samples == nullptr) {
         return 0;
     }
     sono::watchInterrupt();
-    const int code = pa_playwav(samples, sono::sampleCountOf(y.rows, y.columns), y.columns, settings.device,
-                                settings.rate);
+    const int code = pa_playwav(samples, sono::sampleCountOf(call.y.rows, call.y.columns), call.y.columns,
+                                call.settings.device, call.settings.rate);
     MyHeapFree(samples, kSource, __LINE__);
     if (code != 0) {
         sono::raiseEngineError(fname, code, kSource);

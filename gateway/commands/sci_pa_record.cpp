@@ -1,6 +1,7 @@
 // pa_record(frames [, rate [, channels [, device]]]): starts recording in the
 // background and returns at once; the arguments are pa_recordwav's, and
 // pa_wait() returns the recording.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "background_stream.hpp"
 #include "host_api.hpp"
@@ -12,23 +13,22 @@ constexpr char kSource[] = "sci_pa_record";
 
 int sci_pa_record(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 4) == 0 || checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+    if (!sono::countsAccepted({1, 4}, {0, 1})) {
         return 0;
     }
-    int frames = 0;
-    sono::RecordSettings settings;
-    if (!sono::readRecordArguments(fname, &frames, &settings)) {
+    sono::RecordCall call;
+    if (!sono::readRecordCall(fname, &call)) {
         return 0;
     }
-    if (!sono::checkInputChannels(fname, kSource, settings.channels)) {
+    if (!sono::checkInputChannels(fname, kSource, call.settings.channels)) {
         return 0;
     }
     sonoStreamSetup setup{};
     setup.outDevice = paNoDevice;
-    setup.inChannels = settings.channels;
-    setup.inDevice = settings.device;
-    setup.frames = frames;
-    setup.sampleRate = settings.rate;
+    setup.inChannels = call.settings.channels;
+    setup.inDevice = call.settings.device;
+    setup.frames = call.frames;
+    setup.sampleRate = call.settings.rate;
     if (!sono::startStream(fname, kSource, setup)) {
         return 0;
     }

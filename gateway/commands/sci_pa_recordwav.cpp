@@ -1,4 +1,5 @@
 // The recording command: y = pa_recordwav(frames [, rate [, channels [, device]]]).
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
@@ -16,22 +17,18 @@ constexpr char kSource[] = "sci_pa_recordwav";
 
 int sci_pa_recordwav(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 1, 4) == 0) {
+    if (!sono::countsAccepted({1, 4}, {1, 1})) {
         return 0;
     }
-    if (checkOutputArgument(pvApiCtx, 1, 1) == 0) {
-        return 0;
-    }
-    int frames = 0;
-    sono::RecordSettings settings;
-    if (!sono::readRecordArguments(fname, &frames, &settings)) {
+    sono::RecordCall call;
+    if (!sono::readRecordCall(fname, &call)) {
         return 0;
     }
 
     sono::watchInterrupt();
     sono::RecordingMatrix result(sono::outputPosition(1));
-    const int error = recordIntoBlock(frames, settings.channels, settings.device, settings.rate,
-                                      sono::RecordingMatrix::allocate, &result);
+    const int error = recordIntoBlock(call.frames, call.settings.channels, call.settings.device,
+                                      call.settings.rate, sono::RecordingMatrix::allocate, &result);
     if (error != 0) {
         sono::raiseEngineError(fname, error, kSource);
         return 0;

@@ -1,5 +1,6 @@
 // [active, frames] = pa_status(): whether the background stream runs, and
 // how many frames it has moved.
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
@@ -12,7 +13,7 @@ constexpr char kSource[] = "sci_pa_status";
 
 int sci_pa_status(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 0, 0) == 0 || checkOutputArgument(pvApiCtx, 0, 2) == 0) {
+    if (!sono::countsAccepted({0, 0}, {0, 2})) {
         return 0;
     }
     int active = 0;

@@ -1,5 +1,6 @@
 // pa_stop(): stops the background stream; what it recorded until then stays
 // for pa_wait().
+#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
@@ -12,7 +13,7 @@ constexpr char kSource[] = "sci_pa_stop";
 
 int sci_pa_stop(char *fname, int /*fnameLength*/)
 {
-    if (checkInputArgument(pvApiCtx, 0, 0) == 0 || checkOutputArgument(pvApiCtx, 0, 1) == 0) {
+    if (!sono::countsAccepted({0, 0}, {0, 1})) {
         return 0;
     }
     const int code = stopBackgroundStream();

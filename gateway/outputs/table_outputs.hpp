@@ -23,6 +23,17 @@ inline SciErr emptyOutput(int position)
     return SciErr{};
 }
 
+// A numeric column as a rows x 1 matrix, made by the host's `create`.
+template <typename T>
+SciErr numericOutput(const T *values, int count, int position,
+                     SciErr (*create)(void *, int, int, int, const T *))
+{
+    if (values == nullptr) {
+        return emptyOutput(position);
+    }
+    return create(pvApiCtx, position, count, 1, values);
+}
+
 // Names as a string column. Scilab 6 makes a string matrix without elements
 // a 0x0 string for which isempty() is false; without rows the user gets []
 // instead, as the numeric outputs become.

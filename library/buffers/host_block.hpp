@@ -29,25 +29,34 @@ T *hostAllocArray(std::int64_t count, const char *source, int line)
     return static_cast<T *>(block);
 }
 
-// Releases a host block on scope exit unless ownership is given away.
+// Releases a host block on scope exit unless ownership is given away. The
+// release is tagged with the source and line of the code that took the
+// block over (by default, the line that constructs the holder).
 template <typename T>
 class HostBlock {
 public:
-    HostBlock(T *block, const char *source) : block_(block), source_(source) {}
+    HostBlock(T *block, const char *source, int line = __builtin_LINE())
+        : block_(block), source_(source), line_(line)
+    {
+    }
     ~HostBlock()
     {
         if (block_ != nullptr) {
-            MyHeapFree(block_, source_, __LINE__);
+            MyHeapFree(block_, source_, line_);
         }
     }
     HostBlock(const HostBlock &) = delete;
     HostBlock &operator=(const HostBlock &) = delete;
-    HostBlock(HostBlock &&other) noexcept : block_(other.release()), source_(other.source_) {}
+    HostBlock(HostBlock &&other) noexcept
+        : block_(other.release()), source_(other.source_), line_(other.line_)
+    {
+    }
     HostBlock &operator=(HostBlock &&other) noexcept
     {
         if (this != &other) {
             reset(other.release());
             source_ = other.source_;
+            line_ = other.line_;
         }
         return *this;
     }
@@ -62,7 +71,7 @@ public:
     void reset(T *block = nullptr)
     {
         if (block_ != nullptr) {
-            MyHeapFree(block_, source_, __LINE__);
+            MyHeapFree(block_, source_, line_);
         }
         block_ = block;
     }
@@ -71,6 +80,7 @@ public:
 private:
     T *block_;
     const char *source_;
+    int line_;
 };
 
 } // namespace sono

@@ -7,30 +7,21 @@
 #include "portaudio_bracket.hpp"
 #include "sonohost.h"
 #include "table_column.hpp"
+#include "table_fill.hpp"
 
 namespace {
 
 constexpr char kSource[] = "device_table";
 
-void fillDevice(sonoDeviceTable &table, sono::NameColumn &names, sono::NameColumn &hostApiNames,
-                PaDeviceIndex i)
+const char *hostApiNameOf(const PaDeviceInfo *info)
 {
-    // The records are PortAudio's and read only inside the bracket.
-    const PaDeviceInfo *info = Pa_GetDeviceInfo(i);
-    const PaHostApiInfo *api = info != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
-    names.set(i, info != nullptr ? info->name : nullptr);
-    hostApiNames.set(i, api != nullptr ? api->name : nullptr);
-    sono::setElement(table.defaultSampleRates, i, info != nullptr ? info->defaultSampleRate : -1.0);
-    sono::setElement(table.maxInputChannels, i, info != nullptr ? info->maxInputChannels : -1);
-    sono::setElement(table.maxOutputChannels, i, info != nullptr ? info->maxOutputChannels : -1);
-    sono::setElement(table.defaultLowInputLatencies, i,
-                     info != nullptr ? info->defaultLowInputLatency : -1.0);
-    sono::setElement(table.defaultLowOutputLatencies, i,
-                     info != nullptr ? info->defaultLowOutputLatency : -1.0);
-    sono::setElement(table.defaultHighInputLatencies, i,
-                     info != nullptr ? info->defaultHighInputLatency : -1.0);
-    sono::setElement(table.defaultHighOutputLatencies, i,
-                     info != nullptr ? info->defaultHighOutputLatency : -1.0);
+    return sono::nameOf(info != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr);
+}
+
+template <typename T>
+sono::Field<PaDeviceInfo, T> field(T PaDeviceInfo::*member)
+{
+    return sono::Field<PaDeviceInfo, T>{member};
 }
 
 } // namespace
@@ -43,23 +34,34 @@ void getDeviceTable(sonoDeviceTable *table)
     if (devices < 0) {
         return;
     }
-    sonoDeviceTable filled{};
     sono::NameColumn names(devices, kSource);
     sono::NameColumn hostApiNames(devices, kSource);
-    filled.defaultSampleRates = sono::newColumn<double>(devices, kSource);
-    filled.maxInputChannels = sono::newColumn<int>(devices, kSource);
-    filled.maxOutputChannels = sono::newColumn<int>(devices, kSource);
-    filled.defaultLowInputLatencies = sono::newColumn<double>(devices, kSource);
-    filled.defaultLowOutputLatencies = sono::newColumn<double>(devices, kSource);
-    filled.defaultHighInputLatencies = sono::newColumn<double>(devices, kSource);
-    filled.defaultHighOutputLatencies = sono::newColumn<double>(devices, kSource);
-    for (PaDeviceIndex i = 0; i < devices; ++i) {
-        fillDevice(filled, names, hostApiNames, i);
-    }
-    filled.names = names.release();
-    filled.hostApiNames = hostApiNames.release();
-    filled.count = devices;
-    *table = filled;
+    sono::NumericColumn<double> rates(devices, kSource);
+    sono::NumericColumn<int> maxInput(devices, kSource);
+    sono::NumericColumn<int> maxOutput(devices, kSource);
+    sono::NumericColumn<double> lowInput(devices, kSource);
+    sono::NumericColumn<double> lowOutput(devices, kSource);
+    sono::NumericColumn<double> highInput(devices, kSource);
+    sono::NumericColumn<double> highOutput(devices, kSource);
+    sono::fillColumns(devices, Pa_GetDeviceInfo, sono::filling(names, sono::nameOf<PaDeviceInfo>),
+                      sono::filling(hostApiNames, hostApiNameOf),
+                      sono::filling(rates, field(&PaDeviceInfo::defaultSampleRate)),
+                      sono::filling(maxInput, field(&PaDeviceInfo::maxInputChannels)),
+                      sono::filling(maxOutput, field(&PaDeviceInfo::maxOutputChannels)),
+                      sono::filling(lowInput, field(&PaDeviceInfo::defaultLowInputLatency)),
+                      sono::filling(lowOutput, field(&PaDeviceInfo::defaultLowOutputLatency)),
+                      sono::filling(highInput, field(&PaDeviceInfo::defaultHighInputLatency)),
+                      sono::filling(highOutput, field(&PaDeviceInfo::defaultHighOutputLatency)));
+    table->names = names.release();
+    table->hostApiNames = hostApiNames.release();
+    table->defaultSampleRates = rates.release();
+    table->maxInputChannels = maxInput.release();
+    table->maxOutputChannels = maxOutput.release();
+    table->defaultLowInputLatencies = lowInput.release();
+    table->defaultLowOutputLatencies = lowOutput.release();
+    table->defaultHighInputLatencies = highInput.release();
+    table->defaultHighOutputLatencies = highOutput.release();
+    table->count = devices;
 }
 
 void releaseDeviceTable(sonoDeviceTable *table)

@@ -5,10 +5,19 @@
 #include "portaudio_bracket.hpp"
 #include "sonohost.h"
 #include "table_column.hpp"
+#include "table_fill.hpp"
 
 namespace {
 
 constexpr char kSource[] = "host_api_table";
+
+int typeOf(const PaHostApiInfo *info) { return info != nullptr ? static_cast<int>(info->type) : -1; }
+
+template <typename T>
+sono::Field<PaHostApiInfo, T> field(T PaHostApiInfo::*member)
+{
+    return sono::Field<PaHostApiInfo, T>{member};
+}
 
 } // namespace
 
@@ -20,25 +29,23 @@ void getHostApiTable(sonoHostApiTable *table)
     if (apis < 0) {
         return;
     }
-    sonoHostApiTable filled{};
     sono::NameColumn names(apis, kSource);
-    filled.types = sono::newColumn<int>(apis, kSource);
-    filled.defaultInputDevices = sono::newColumn<int>(apis, kSource);
-    filled.defaultOutputDevices = sono::newColumn<int>(apis, kSource);
-    filled.deviceCounts = sono::newColumn<int>(apis, kSource);
-    for (PaHostApiIndex i = 0; i < apis; ++i) {
-        const PaHostApiInfo *info = Pa_GetHostApiInfo(i);
-        names.set(i, info != nullptr ? info->name : nullptr);
-        sono::setElement(filled.types, i, info != nullptr ? static_cast<int>(info->type) : -1);
-        sono::setElement(filled.defaultInputDevices, i,
-                         info != nullptr ? info->defaultInputDevice : paNoDevice);
-        sono::setElement(filled.defaultOutputDevices, i,
-                         info != nullptr ? info->defaultOutputDevice : paNoDevice);
-        sono::setElement(filled.deviceCounts, i, info != nullptr ? info->deviceCount : -1);
-    }
-    filled.names = names.release();
-    filled.count = apis;
-    *table = filled;
+    sono::NumericColumn<int> types(apis, kSource);
+    sono::NumericColumn<int> defaultInputs(apis, kSource);
+    sono::NumericColumn<int> defaultOutputs(apis, kSource);
+    sono::NumericColumn<int> deviceCounts(apis, kSource);
+    // A missing record's default devices read -1, which is paNoDevice.
+    sono::fillColumns(apis, Pa_GetHostApiInfo, sono::filling(names, sono::nameOf<PaHostApiInfo>),
+                      sono::filling(types, typeOf),
+                      sono::filling(defaultInputs, field(&PaHostApiInfo::defaultInputDevice)),
+                      sono::filling(defaultOutputs, field(&PaHostApiInfo::defaultOutputDevice)),
+                      sono::filling(deviceCounts, field(&PaHostApiInfo::deviceCount)));
+    table->names = names.release();
+    table->types = types.release();
+    table->defaultInputDevices = defaultInputs.release();
+    table->defaultOutputDevices = defaultOutputs.release();
+    table->deviceCounts = deviceCounts.release();
+    table->count = apis;
 }
 
 void releaseHostApiTable(sonoHostApiTable *table)

@@ -1,6 +1,7 @@
 // A column of heap copies of names, filled element by element. A copy that
 // cannot be made drops the whole column (a string matrix needs a string in
-// every element), and so does a column that is never handed over.
+// every element), and so does a column that is never handed over. The
+// caller's source tag and line go to the host's allocator with each block.
 #ifndef SONO_NAME_COLUMN_HPP
 #define SONO_NAME_COLUMN_HPP
 
@@ -10,28 +11,31 @@
 namespace sono {
 
 // Releases the first `count` names and the array, and nulls the pointer.
-inline void releaseNames(char **&names, int count, const char *source)
+inline void releaseNames(char **&names, int count, const char *source, int line = __builtin_LINE())
 {
     if (names == nullptr) {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        MyHeapFree(names[i], source, __LINE__);
+        MyHeapFree(names[i], source, line);
     }
-    MyHeapFree(names, source, __LINE__);
+    MyHeapFree(names, source, line);
     names = nullptr;
 }
 
 class NameColumn {
 public:
-    NameColumn(int count, const char *source)
-        : names_(hostAllocArray<char *>(count, source, __LINE__)), source_(source)
+    using Block = char **;
+
+    NameColumn(int count, const char *source, int line = __builtin_LINE())
+        : names_(hostAllocArray<char *>(count, source, line)), source_(source), line_(line)
     {
     }
-    ~NameColumn() { releaseNames(names_, filled_, source_); }
+    ~NameColumn() { releaseNames(names_, filled_, source_, line_); }
     NameColumn(const NameColumn &) = delete;
     NameColumn &operator=(const NameColumn &) = delete;
 
+    bool alive() const { return names_ != nullptr; }
     // Element i, set in ascending order; a null name reads "error".
     void set(int i, const char *name)
     {
@@ -40,7 +44,7 @@ public:
         }
         names_[i] = strdup_windows(name != nullptr ? name : "error");
         if (names_[i] == nullptr) {
-            releaseNames(names_, i, source_);
+            releaseNames(names_, i, source_, line_);
             return;
         }
         filled_ = i + 1;
@@ -57,6 +61,7 @@ private:
     char **names_;
     int filled_ = 0;
     const char *source_;
+    int line_;
 };
 
 } // namespace sono

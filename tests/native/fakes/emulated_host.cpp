@@ -202,10 +202,11 @@ using emuhost::Value;
 ComRecord com_;
 StrCtx *pvApiCtx = nullptr;
 
-void *MyHeapAlloc(size_t size, const char *file, int /*line*/)
+void *MyHeapAlloc(size_t size, const char *file, int line)
 {
     auto &heap = heapState();
     testlog::record(std::string("MyHeapAlloc ") + file);
+    heap.allocationSites.emplace_back(file, line);
     bool refuse = false;
     if (heap.refuseNth > 0 && --heap.refuseNth == 0) {
         refuse = true;

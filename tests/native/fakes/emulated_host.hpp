@@ -55,6 +55,7 @@ struct Heap {
     std::string refuseSource;                   // refuse the first MyHeapAlloc tagged with this source
     bool poison = false;                        // fill new blocks with 0xFF bytes (NaN as floats and doubles)
     std::map<const void *, std::string> blocks; // live block -> source tag
+    std::vector<std::pair<std::string, int>> allocationSites; // source tag and line of each MyHeapAlloc
 };
 
 struct Host {

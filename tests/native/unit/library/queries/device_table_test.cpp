@@ -3,6 +3,7 @@
 #include "doubles_fixture.hpp"
 #include "sonocore.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,24 @@ protected:
         fakepa::script().defaultOutput = 2;
     }
 };
+
+// The host's allocator tracks blocks by the source and line that asked for
+// them: each column of a snapshot is asked for on a line of its own in the
+// snapshot's source, not on one line of a shared helper.
+TEST_F(Snapshots, EachColumnIsTaggedWithTheLineThatAskedForIt)
+{
+    sonoDeviceTable t;
+    getDeviceTable(&t);
+    releaseDeviceTable(&t);
+    std::set<int> columnLines;
+    for (const auto &[source, line] : emuhost::heap().allocationSites) {
+        if (source == "device_table") {
+            columnLines.insert(line);
+        }
+    }
+    // Nine columns; the names' copies come from strdup_windows.
+    EXPECT_EQ(columnLines.size(), 9u);
+}
 
 TEST_F(Snapshots, TheDeviceTableHoldsEveryColumnOfOneEnumeration)
 {
