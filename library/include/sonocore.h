@@ -4,7 +4,12 @@
  * bracket of its own (Pa_Initialize ... Pa_Terminate), so nothing of
  * PortAudio's survives a call. Every block returned comes from the host's
  * MyHeapAlloc and belongs to the caller, who releases it with MyHeapFree
- * (arrays of names with freeArrayOfString). */
+ * (arrays of names with freeArrayOfString).
+ *
+ * Names: the original exports keep theirs (pa_playwav, getDeviceInfoName,
+ * ...); every later one is lower camel case with a verb first
+ * (startBackgroundStream, getErrorText), its types are "sono" + upper camel
+ * case (sonoStreamReport), its constants SONO_ + upper case. */
 #ifndef SONOCORE_H
 #define SONOCORE_H
 
