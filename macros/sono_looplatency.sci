@@ -8,20 +8,26 @@
 // channel 1 of the input on the same clock, and finds the delay at the peak
 // of their cross-correlation. A peak too weak to be the chirp is the error
 // "sono_looplatency: no loopback found.".
-function [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
+// The arguments come as varargin and the outputs beyond two as varargout, so
+// that wrong counts reach the checks below, which name the function (Scilab's
+// own checks of a fixed list of arguments do not).
+function [frames, seconds, varargout] = sono_looplatency(varargin)
     name = "sono_looplatency";
     inputs = argn(2);
     if inputs > 3 then
-        error(msprintf("%s: Wrong number of input arguments: %d to %d expected.", name, 0, 3));
+        error(77, msprintf("%s: Wrong number of input arguments: %d to %d expected.", name, 0, 3));
     end
-    arguments = list();
-    if inputs >= 1 then arguments($ + 1) = rate; end
-    if inputs >= 2 then arguments($ + 1) = outdevice; end
-    if inputs >= 3 then arguments($ + 1) = indevice; end
-    // The rate is a number; a device is a number or a name.
+    if argn(1) > 2 then
+        error(78, msprintf("%s: Wrong number of output arguments: %d to %d expected.", name, 0, 2));
+    end
+    // The rate is a number; a device is a number or a name. The type comes
+    // first: size() and isreal() fail on a list or a function.
     for k = 1:inputs
-        a = arguments(k);
-        accepted = size(a, "*") == 1 & (typeof(a) == "constant" | (k > 1 & typeof(a) == "string"));
+        a = varargin(k);
+        accepted = typeof(a) == "constant" | (k > 1 & typeof(a) == "string");
+        if accepted then
+            accepted = size(a, "*") == 1;
+        end
         if accepted & typeof(a) == "constant" then
             accepted = isreal(a);
         end
@@ -41,11 +47,11 @@ function [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
     case 0 then
         [r, report] = pa_playrecwav(y, sono_looplatency_rate(), 1);
     case 1 then
-        [r, report] = pa_playrecwav(y, rate, 1);
+        [r, report] = pa_playrecwav(y, varargin(1), 1);
     case 2 then
-        [r, report] = pa_playrecwav(y, rate, 1, outdevice);
+        [r, report] = pa_playrecwav(y, varargin(1), 1, varargin(2));
     else
-        [r, report] = pa_playrecwav(y, rate, 1, outdevice, indevice);
+        [r, report] = pa_playrecwav(y, varargin(1), 1, varargin(2), varargin(3));
     end
     frames = sono_looplatency_delay(chirp, r(:, 1));
     if frames < 0 then

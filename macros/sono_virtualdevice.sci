@@ -9,40 +9,70 @@
 // written into TMPDIR with the absolute names of its files there, and named
 // in ALSA_CONFIG_PATH, which PortAudio reads at every initialization: each
 // toolbox command initializes PortAudio anew, so the switch takes effect at
-// the next command.
-function [state, dir] = sono_virtualdevice(action)
+// the next command. A running background stream keeps PortAudio initialized
+// until it ends, so that the commands would go on seeing the old devices:
+// the switch is refused while one runs.
+// The argument comes as varargin and the outputs beyond two as varargout, so
+// that wrong counts reach the checks below, which name the function.
+function [state, dir, varargout] = sono_virtualdevice(varargin)
     global sono_virtualdevice_saved;
+    name = "sono_virtualdevice";
+    if argn(2) > 1 then
+        error(77, msprintf("%s: Wrong number of input arguments: %d or %d expected.", name, 0, 1));
+    end
+    if argn(1) > 2 then
+        error(78, msprintf("%s: Wrong number of output arguments: %d to %d expected.", name, 0, 2));
+    end
     dir = TMPDIR + "/sono_virtualdevice";
     conf = dir + "/asound.conf";
     if argn(2) == 1 then
-        if typeof(action) <> "string" | size(action, "*") <> 1 then
-            error(msprintf("%s: Wrong type for input argument #%d: A string expected.", "sono_virtualdevice", 1));
+        action = varargin(1);
+        // The type comes first: size() fails on a list or a function.
+        accepted = typeof(action) == "string";
+        if accepted then
+            accepted = size(action, "*") == 1;
         end
-        select convstr(action)
-        case "on" then
+        if ~accepted then
+            error(msprintf("%s: Wrong type for input argument #%d: A string expected.", name, 1));
+        end
+        action = convstr(action);
+        if action <> "on" & action <> "off" then
+            error(msprintf("%s: Wrong value for input argument #%d: ""on"" or ""off"" expected.", name, 1));
+        end
+        // Only a change of the state waits for the stream's end.
+        if (action == "on") <> (getenv("ALSA_CONFIG_PATH", "") == conf) then
+            if sono_virtualdevice_streaming() then
+                error(msprintf("%s: a stream is running; pa_wait() or pa_stop() it before switching the device.", name));
+            end
+        end
+        if action == "on" then
             sono_virtualdevice_write(dir, conf);
             if getenv("ALSA_CONFIG_PATH", "") <> conf then
                 sono_virtualdevice_saved = getenv("ALSA_CONFIG_PATH", "");
             end
             setenv("ALSA_CONFIG_PATH", conf);
-        case "off" then
-            if getenv("ALSA_CONFIG_PATH", "") == conf then
-                if typeof(sono_virtualdevice_saved) <> "string" then
-                    sono_virtualdevice_saved = "";
-                end
-                // alsa-lib treats an empty ALSA_CONFIG_PATH as unset.
-                setenv("ALSA_CONFIG_PATH", sono_virtualdevice_saved);
+        elseif getenv("ALSA_CONFIG_PATH", "") == conf then
+            if typeof(sono_virtualdevice_saved) <> "string" then
+                sono_virtualdevice_saved = "";
             end
-        else
-            error(msprintf("%s: Wrong value for input argument #%d: ""on"" or ""off"" expected.", "sono_virtualdevice", 1));
+            // alsa-lib treats an empty ALSA_CONFIG_PATH as unset.
+            setenv("ALSA_CONFIG_PATH", sono_virtualdevice_saved);
         end
-    elseif argn(2) > 1 then
-        error(msprintf("%s: Wrong number of input arguments: 0 or 1 expected.", "sono_virtualdevice"));
     end
     if getenv("ALSA_CONFIG_PATH", "") == conf then
         state = "on";
     else
         state = "off";
+    end
+endfunction
+
+// Whether a background stream (pa_play, pa_record, pa_playrec) runs. A
+// stream that failed makes pa_status raise its error: it has ended, and the
+// error stays for pa_wait to report, so it is not reported here.
+function streaming = sono_virtualdevice_streaming()
+    if execstr("streaming = pa_status();", "errcatch") <> 0 then
+        streaming = %f;
+        lasterror(%t);
     end
 endfunction
 

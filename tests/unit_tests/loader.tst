@@ -155,3 +155,53 @@ for c = [commands, functions]
 end
 execstr(load_cmd);
 sono_test_check_loaded(commands, functions);
+
+// sono.quit relies on none of the toolbox's Scilab functions. In a session
+// as Scilab starts it, Scilab's own libraries are protected (predef) and the
+// toolbox's functions are not: a clear removes them, and every variable
+// that is not protected, but leaves the commands and a running stream.
+// sono.quit then still stops the stream, turns the virtual device off,
+// unlinks the gateway and removes every command and function; run again,
+// it finds nothing to do. The test's own names are protected here, as
+// Scilab's are, so that they outlive the clear.
+exec(root + "etc/sono.quit", -1);
+none = root + "tests/alsa/no_devices.conf";
+all_functions = [functions, "sono_looplatency", "sono_devicetable_format", "sonolib"];
+function sono_test_check_unloaded(commands, functions, none)
+    for c = [commands, functions]
+        assert_checkequal(exists(c), 0);
+    end
+    assert_checkequal(c_link("sonogate"), %f);
+    assert_checkequal(getenv("ALSA_CONFIG_PATH"), none);
+    globals = who("global");
+    for g = ["sono_toolbox_location", "sono_toolbox_commands", "sono_virtualdevice_saved"]
+        assert_checkfalse(or(globals == g));
+    end
+endfunction
+predef("all");
+execstr(load_cmd);
+assert_checkfalse(or(predef("names") == "sonolib"));
+setenv("ALSA_CONFIG_PATH", none);
+sono_virtualdevice("on");
+pa_play(zeros(1e7, 1), 44100);
+clear
+assert_checkequal(exists("sono_toolboxpath"), 0);
+assert_checkequal(exists("pa_play"), 1);
+exec(root + "etc/sono.quit", -1);
+sono_test_check_unloaded(commands, all_functions, none);
+exec(root + "etc/sono.quit", -1);
+sono_test_check_unloaded(commands, all_functions, none);
+
+// Loading again works, and finds no stream left behind.
+execstr(load_cmd);
+sono_test_check_loaded(commands, functions);
+assert_checkequal(pa_status(), %f);
+assert_checkequal(pa_wait(), []);
+
+// Without the toolbox's globals too, the commands come from the
+// gateway/commands.def beside sono.quit, the functions from its macros/.
+clearglobal sono_toolbox_location sono_toolbox_commands;
+exec(root + "etc/sono.quit", -1);
+sono_test_check_unloaded(commands, all_functions, none);
+execstr(load_cmd);
+sono_test_check_loaded(commands, functions);

@@ -98,4 +98,58 @@ assert_checkequal(pa_wait(), []);
 // A device that only plays back, and one that only records, are no loop.
 assert_checkerror("sono_looplatency(44100)", "sono_looplatency: no loopback found.");
 assert_checkerror("sono_looplatency(""x"")", "sono_looplatency: Wrong type for input argument #1: A real scalar expected.");
+
+// A loop the virtual device makes: a capture file that holds the chirp the
+// last call played, behind `delay` frames of silence. Each form of the call
+// finds that delay, at the rate it played.
+chirp = sono_virtualdevice_played(1, 44100);
+chirp = chirp(1:4096);
+assert_checktrue(max(abs(chirp)) > 0.4);
+delay = 300;
+sono_virtualdevice_input([zeros(delay, 1); chirp; zeros(30000, 1)]);
+calls = ["[frames, seconds] = sono_looplatency()", "44100"
+         "[frames, seconds] = sono_looplatency(44100)", "44100"
+         "[frames, seconds] = sono_looplatency(48000, 0)", "48000"
+         "[frames, seconds] = sono_looplatency(8000, ""default"", 1)", "8000"];
+for i = 1:size(calls, 1)
+    execstr(calls(i, 1));
+    assert_checkequal(frames, delay);
+    assert_checkalmostequal(seconds, delay / evstr(calls(i, 2)));
+end
+frames = sono_looplatency(44100, 1, 0);
+assert_checkequal(frames, delay);
+sono_looplatency(44100);
+assert_checkequal(ans, delay);
+sono_virtualdevice_input(x);
+
+// Wrong arguments: each named by sono_looplatency before anything plays,
+// whatever the value's type (a list, a tlist, a function too).
+deff("y = sono_test_identity(x)", "y = x");
+scalar = "sono_looplatency: Wrong type for input argument #%d: A real scalar expected.";
+cases = [
+    "sono_looplatency(list(44100))",                  msprintf(scalar, 1)
+    "sono_looplatency(tlist([""rate"", ""hz""], 1))", msprintf(scalar, 1)
+    "sono_looplatency(mlist([""rate"", ""hz""], 1))", msprintf(scalar, 1)
+    "sono_looplatency(sin)",                          msprintf(scalar, 1)
+    "sono_looplatency(sono_test_identity)",           msprintf(scalar, 1)
+    "sono_looplatency(%t)",                           msprintf(scalar, 1)
+    "sono_looplatency(int16(44100))",                 msprintf(scalar, 1)
+    "sono_looplatency(44100 + %i)",                   msprintf(scalar, 1)
+    "sono_looplatency([])",                           msprintf(scalar, 1)
+    "sono_looplatency([44100, 48000])",               msprintf(scalar, 1)
+    "sono_looplatency(44100, list())",                msprintf(scalar, 2)
+    "sono_looplatency(44100, [""a"", ""b""])",        msprintf(scalar, 2)
+    "sono_looplatency(44100, 0, sin)",                msprintf(scalar, 3)
+    "sono_looplatency(44100, 0, tlist([""t""]))",     msprintf(scalar, 3)
+    ];
+for i = 1:size(cases, 1)
+    assert_checkerror(cases(i, 1), cases(i, 2));
+end
+// Wrong counts, with Scilab's numbers of count errors.
+assert_checkerror("sono_looplatency(44100, 0, 0, 0)", ..
+                  "sono_looplatency: Wrong number of input arguments: 0 to 3 expected.", 77);
+assert_checkerror("sono_looplatency(list(), 0, 0, 0)", ..
+                  "sono_looplatency: Wrong number of input arguments: 0 to 3 expected.", 77);
+assert_checkerror("[a, b, c] = sono_looplatency()", ..
+                  "sono_looplatency: Wrong number of output arguments: 0 to 2 expected.", 78);
 sono_virtualdevice("off");

@@ -55,6 +55,8 @@ cases = [
     "sono_virtualdevice(""maybe"")", "sono_virtualdevice: Wrong value for input argument #1: ""on"" or ""off"" expected."
     "sono_virtualdevice(1)",         "sono_virtualdevice: Wrong type for input argument #1: A string expected."
     "sono_virtualdevice([""on"", ""off""])", "sono_virtualdevice: Wrong type for input argument #1: A string expected."
+    "sono_virtualdevice(list(""on""))", "sono_virtualdevice: Wrong type for input argument #1: A string expected."
+    "sono_virtualdevice(sin)",       "sono_virtualdevice: Wrong type for input argument #1: A string expected."
     "sono_virtualdevice_input(""x"")", "sono_virtualdevice_input: Wrong type for input argument #1: A real matrix expected."
     "sono_virtualdevice_input(%i)",  "sono_virtualdevice_input: Wrong type for input argument #1: A real matrix expected."
     "sono_virtualdevice_played(0)",  "sono_virtualdevice_played: Wrong value for input argument #1: A positive integer expected."
@@ -64,6 +66,88 @@ cases = [
 for i = 1:size(cases, 1)
     assert_checkerror(cases(i, 1), cases(i, 2));
 end
+// Wrong counts of arguments, named by the function; Scilab's numbers of
+// count errors (77 for inputs, 78 for outputs).
+cases = [
+    "sono_virtualdevice(""on"", 1)",  "sono_virtualdevice: Wrong number of input arguments: 0 or 1 expected.", "77"
+    "[a, b, c] = sono_virtualdevice()", "sono_virtualdevice: Wrong number of output arguments: 0 to 2 expected.", "78"
+    "sono_devicetable(1)",            "sono_devicetable: Wrong number of input arguments: 0 expected.", "77"
+    "sono_devicetable(""a"", 2)",     "sono_devicetable: Wrong number of input arguments: 0 expected.", "77"
+    "[a, b] = sono_devicetable()",    "sono_devicetable: Wrong number of output arguments: 0 to 1 expected.", "78"
+    ];
+for i = 1:size(cases, 1)
+    assert_checkerror(cases(i, 1), cases(i, 2), evstr(cases(i, 3)));
+end
+// The counts that are right: no output named, or every one.
+assert_checkequal(sono_devicetable(), "No sound devices.");
+t = sono_devicetable();
+assert_checkequal(t, "No sound devices.");
+sono_virtualdevice();
+assert_checkequal(ans, "off");
+[state, dir] = sono_virtualdevice();
+assert_checkequal([state, dir], ["off", TMPDIR + "/sono_virtualdevice"]);
+
+// While a background stream runs, PortAudio stays initialized with the
+// devices it had at the start, so the switch is refused and changes nothing;
+// once the stream has ended it works. The device has no clock: a stream of
+// 1e7 frames runs for a tenth of a second or so, and a switch tried after
+// it has ended is no test of the refusal. So each attempt starts a new
+// stream and tries to switch at once, until a switch is refused; a switch
+// that went through must have come after the end.
+function sono_test_switch_refused(action, conf)
+    refused = %f;
+    for attempt = 1:10
+        before = sono_virtualdevice();
+        pa_play(zeros(1e7, 1), 44100);
+        refused = execstr("sono_virtualdevice(action)", "errcatch") <> 0;
+        if refused then
+            assert_checkequal(lasterror(), ..
+                "sono_virtualdevice: a stream is running; pa_wait() or pa_stop() it before switching the device.");
+            assert_checkequal(getenv("ALSA_CONFIG_PATH"), conf);
+            assert_checkequal(sono_virtualdevice(), before);
+            // Asked without a change, it answers as ever.
+            assert_checkequal(sono_virtualdevice(before), before);
+            assert_checkequal(getenv("ALSA_CONFIG_PATH"), conf);
+            pa_stop();
+            pa_wait();
+            break;
+        end
+        assert_checkequal(pa_status(), %f);
+        assert_checkequal(sono_virtualdevice(before), before);
+        pa_wait();
+    end
+    assert_checktrue(refused);
+    assert_checkequal(getenv("ALSA_CONFIG_PATH"), conf);
+endfunction
+// "off" while a stream plays on the virtual device.
+sono_virtualdevice("on");
+sono_test_switch_refused("off", conf);
+assert_checkequal(pa_getdevicecount(), 2);
+assert_checkequal(sono_virtualdevice("off"), "off");
+assert_checkequal(getenv("ALSA_CONFIG_PATH"), none);
+assert_checkequal(pa_getdevicecount(), 0);
+// "on" while a stream plays on another configuration of the same device
+// (the virtual device is off as far as the switch knows).
+copied = TMPDIR + "/copied_virtual.conf";
+assert_checktrue(mputl(mgetl(conf), copied));
+setenv("ALSA_CONFIG_PATH", copied);
+sono_test_switch_refused("on", copied);
+assert_checkequal(sono_virtualdevice("on"), "on");
+assert_checkequal(sono_virtualdevice("off"), "off");
+assert_checkequal(getenv("ALSA_CONFIG_PATH"), copied);
+// A stream that has ended, collected or not, holds nothing.
+sono_virtualdevice("on");
+pa_record(10, 44100, 2);
+for i = 1:1000
+    if ~pa_status() then
+        break;
+    end
+    sleep(10);
+end
+assert_checkequal(pa_status(), %f);
+assert_checkequal(sono_virtualdevice("off"), "off");
+assert_checkequal(size(pa_wait()), [10, 2]);
+sono_test_no_devices();
 
 // The capture file holds the frames interleaved, as 32-bit floats.
 file = sono_virtualdevice_input([1 2; 3 4; 5 6] / 8);
