@@ -4,6 +4,11 @@
 //   [frames, seconds] = sono_looplatency(rate)
 //   [frames, seconds] = sono_looplatency(rate, outdevice)
 //   [frames, seconds] = sono_looplatency(rate, outdevice, indevice)
+//   [frames, seconds] = sono_looplatency(..., option, value, ...)
+// The stream options ("outchannels", "inchannels", "latency", "blocksize")
+// follow the positional arguments and go to pa_playrecwav as they are: the
+// chirp plays on the output channel named, the delay is found on the first
+// input channel named.
 // Plays a short chirp on channel 1 of the output with pa_playrecwav, records
 // channel 1 of the input on the same clock, and finds the delay at the peak
 // of their cross-correlation. A peak too weak to be the chirp is the error
@@ -13,7 +18,29 @@
 // own checks of a fixed list of arguments do not).
 function [frames, seconds, varargout] = sono_looplatency(varargin)
     name = "sono_looplatency";
+    // The positional arguments end at the first text that names an option.
     inputs = argn(2);
+    optionNames = ["outchannels", "inchannels", "latency", "blocksize", "loop"];
+    for k = 2:argn(2)
+        a = varargin(k);
+        if typeof(a) == "string" then
+            if size(a, "*") == 1 then
+                if or(convstr(a) == optionNames) then
+                    inputs = k - 1;
+                    break;
+                end
+            end
+        end
+    end
+    options = list();
+    for k = inputs + 1:argn(2)
+        options($ + 1) = varargin(k);
+        if modulo(k - inputs, 2) == 1 & typeof(varargin(k)) == "string" then
+            if convstr(varargin(k)) == "loop" then
+                error(msprintf("%s: option ""loop"" is for pa_play, whose play runs until pa_stop().", name));
+            end
+        end
+    end
     if inputs > 3 then
         error(77, msprintf("%s: Wrong number of input arguments: %d to %d expected.", name, 0, 3));
     end
@@ -43,16 +70,22 @@ function [frames, seconds, varargout] = sono_looplatency(varargin)
     y = [chirp; zeros(room, 1)];
     // pa_playrecwav(y, rate, 1 input channel, outdevice, indevice), with
     // its own defaults for whatever was not given.
-    select inputs
-    case 0 then
-        [r, report] = pa_playrecwav(y, sono_looplatency_rate(), 1);
-    case 1 then
-        [r, report] = pa_playrecwav(y, varargin(1), 1);
-    case 2 then
-        [r, report] = pa_playrecwav(y, varargin(1), 1, varargin(2));
+    if inputs == 0 then
+        arguments = list(sono_looplatency_rate());
     else
-        [r, report] = pa_playrecwav(y, varargin(1), 1, varargin(2), varargin(3));
+        arguments = list(varargin(1:inputs));
     end
+    // One input channel, unless "inchannels" names more: then as many.
+    channels = 1;
+    for k = 1:2:size(options)
+        if typeof(options(k)) == "string" then
+            if convstr(options(k)) == "inchannels" & k < size(options) then
+                channels = max(size(options(k + 1), "*"), 1);
+            end
+        end
+    end
+    arguments = lstcat(list(y, arguments(1), channels), list(arguments(2:$)), options);
+    [r, report] = pa_playrecwav(arguments(:));
     frames = sono_looplatency_delay(chirp, r(:, 1));
     if frames < 0 then
         error(msprintf("%s: no loopback found.", name));

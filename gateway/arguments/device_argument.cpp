@@ -2,6 +2,7 @@
 
 #include "device_match.hpp"
 #include "device_table.hpp"
+#include "echoed_text.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
 
@@ -40,7 +41,7 @@ void raiseDirected(const char *fname, const DirectedMessage &message, std::optio
     const char *format = !direction                        ? message.anyDevice
                          : *direction == Direction::output ? message.outputDevice
                                                            : message.inputDevice;
-    Scierror(999, format, fname, text.c_str(), devices.c_str());
+    Scierror(999, format, fname, echoed(text).c_str(), devices.c_str());
 }
 
 bool readTextAt(const char *fname, int position, int *address, std::string *text)

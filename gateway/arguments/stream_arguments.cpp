@@ -59,33 +59,34 @@ const char *recordArgumentMessage()
     return _("%s: Wrong type for input argument #%d: A scalar expected.\n");
 }
 
-bool readRecordSettings(const char *fname, int position, RecordSettings *settings)
+bool readRecordSettings(const char *fname, int given, int position, RecordSettings *settings)
 {
     const char *message = recordArgumentMessage();
-    return readOrDefault(fname, position, message, getDefaultInputSampleRate, &settings->rate) &&
+    return readOrDefault(fname, given, position, message, getDefaultInputSampleRate, &settings->rate) &&
            readOrDefault(
-               fname, position + 1, message, [] { return kDefaultRecordChannels; }, &settings->channels) &&
-           readDeviceOrDefault(fname, position + 2, Direction::input, message, getDefaultInputDeviceID,
+               fname, given, position + 1, message, [] { return kDefaultRecordChannels; },
+               &settings->channels) &&
+           readDeviceOrDefault(fname, given, position + 2, Direction::input, message, getDefaultInputDeviceID,
                                &settings->device);
 }
 
-bool readPlaySettings(const char *fname, int position, PlaySettings *settings)
+bool readPlaySettings(const char *fname, int given, int position, PlaySettings *settings)
 {
     const char *message = playArgumentMessage();
-    return readOrDefault(fname, position, message, getDefaultOutputSampleRate, &settings->rate) &&
-           readDeviceOrDefault(fname, position + 1, Direction::output, message, getDefaultOutputDeviceID,
-                               &settings->device);
+    return readOrDefault(fname, given, position, message, getDefaultOutputSampleRate, &settings->rate) &&
+           readDeviceOrDefault(fname, given, position + 1, Direction::output, message,
+                               getDefaultOutputDeviceID, &settings->device);
 }
 
-bool readRecordCall(const char *fname, RecordCall *call)
+bool readRecordCall(const char *fname, int given, RecordCall *call)
 {
     return readScalarArgument(fname, 1, recordArgumentMessage(), &call->frames) &&
-           readRecordSettings(fname, 2, &call->settings);
+           readRecordSettings(fname, given, 2, &call->settings);
 }
 
-bool readPlayCall(const char *fname, PlayCall *call)
+bool readPlayCall(const char *fname, int given, PlayCall *call)
 {
-    return readSampleMatrix(fname, 1, &call->y) && readPlaySettings(fname, 2, &call->settings);
+    return readSampleMatrix(fname, 1, &call->y) && readPlaySettings(fname, given, 2, &call->settings);
 }
 
 } // namespace sono

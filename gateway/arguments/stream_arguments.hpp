@@ -39,14 +39,15 @@ float *playedSamples(const char *fname, const char *source, const SampleMatrix &
 const char *playArgumentMessage();
 const char *recordArgumentMessage();
 
-// Reads input `position` when it is given; otherwise takes the default, which
-// is asked for only then, so that a missing argument's default (a PortAudio
-// bracket of its own) is never computed for a call that fails earlier.
+// Reads input `position` when it is one of the `given` positional arguments;
+// otherwise takes the default, which is asked for only then, so that a
+// missing argument's default (a PortAudio bracket of its own) is never
+// computed for a call that fails earlier.
 template <typename Default>
-bool readOrDefault(const char *fname, int position, const char *wrongTypeMessage, Default fallback,
+bool readOrDefault(const char *fname, int given, int position, const char *wrongTypeMessage, Default fallback,
                    int *value)
 {
-    if (*getNbInputArgument(pvApiCtx) >= position) {
+    if (given >= position) {
         return readScalarArgument(fname, position, wrongTypeMessage, value);
     }
     *value = fallback();
@@ -56,10 +57,10 @@ bool readOrDefault(const char *fname, int position, const char *wrongTypeMessage
 // The same for a device, a number or a name of a device with channels in
 // `direction` (readDeviceArgument).
 template <typename Default>
-bool readDeviceOrDefault(const char *fname, int position, Direction direction, const char *wrongTypeMessage,
-                         Default fallback, int *device)
+bool readDeviceOrDefault(const char *fname, int given, int position, Direction direction,
+                         const char *wrongTypeMessage, Default fallback, int *device)
 {
-    if (*getNbInputArgument(pvApiCtx) >= position) {
+    if (given >= position) {
         return readDeviceArgument(fname, position, direction, wrongTypeMessage, device);
     }
     *device = fallback();
@@ -77,7 +78,7 @@ struct RecordSettings {
     int channels = 0;
     int device = 0;
 };
-bool readRecordSettings(const char *fname, int position, RecordSettings *settings);
+bool readRecordSettings(const char *fname, int given, int position, RecordSettings *settings);
 
 // pa_playwav's rate and device at `position` and `position` + 1, with the
 // default output device's rate and the default output device.
@@ -85,15 +86,16 @@ struct PlaySettings {
     int rate = 0;
     int device = 0;
 };
-bool readPlaySettings(const char *fname, int position, PlaySettings *settings);
+bool readPlaySettings(const char *fname, int given, int position, PlaySettings *settings);
 
-// pa_recordwav's and pa_record's arguments, in their order:
+// The calls' positional arguments (`given` of them; the stream options
+// follow), in their order. pa_recordwav's and pa_record's:
 // (frames [, rate [, channels [, device]]]).
 struct RecordCall {
     int frames = 0;
     RecordSettings settings;
 };
-bool readRecordCall(const char *fname, RecordCall *call);
+bool readRecordCall(const char *fname, int given, RecordCall *call);
 
 // pa_playwav's and pa_play's: (y [, rate [, device]]). Each default runs a
 // bracket of its own, so it is asked for only when its argument is absent,
@@ -102,7 +104,7 @@ struct PlayCall {
     SampleMatrix y;
     PlaySettings settings;
 };
-bool readPlayCall(const char *fname, PlayCall *call);
+bool readPlayCall(const char *fname, int given, PlayCall *call);
 
 } // namespace sono
 

@@ -31,32 +31,38 @@ bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatr
     return true;
 }
 
-bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup *setup)
+bool readPlayRecordSetup(const char *fname, const char *source, int given, const StreamOptions &options,
+                         SampleMatrix *y, sonoStreamSetup *setup)
 {
-    SampleMatrix y;
-    if (!readSampleMatrix(fname, 1, &y)) {
+    if (!readSampleMatrix(fname, 1, y)) {
         return false;
     }
     const char *playMessage = playArgumentMessage();
     const char *recordMessage = recordArgumentMessage();
-    if (!readOrDefault(fname, 2, playMessage, getDefaultOutputSampleRate, &setup->sampleRate) ||
+    if (!readOrDefault(fname, given, 2, playMessage, getDefaultOutputSampleRate, &setup->sampleRate) ||
         !readOrDefault(
-            fname, 3, recordMessage, [] { return kDefaultRecordChannels; }, &setup->inChannels) ||
-        !readDeviceOrDefault(fname, 4, Direction::output, playMessage, getDefaultOutputDeviceID,
+            fname, given, 3, recordMessage, [] { return kDefaultRecordChannels; }, &setup->inChannels) ||
+        !readDeviceOrDefault(fname, given, 4, Direction::output, playMessage, getDefaultOutputDeviceID,
                              &setup->outDevice) ||
-        !readDeviceOrDefault(fname, 5, Direction::input, recordMessage, getDefaultInputDeviceID,
+        !readDeviceOrDefault(fname, given, 5, Direction::input, recordMessage, getDefaultInputDeviceID,
                              &setup->inDevice) ||
-        !checkInputChannels(fname, source, setup->inChannels)) {
+        !reconcileInputCount(fname, given, 3, options, &setup->inChannels) ||
+        !checkInputChannels(fname, source, setup->inChannels) ||
+        !checkChannelMaps(fname, options, y->columns, setup->outDevice, setup->inChannels, setup->inDevice)) {
         return false;
     }
     // Converted last: no failure above has a buffer to release.
-    return convertPlayedMatrix(fname, source, y, setup);
+    return convertPlayedMatrix(fname, source, *y, setup);
 }
 
-bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup)
+bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup, StreamOptions &options,
+                 const SampleMatrix *y)
 {
-    const int code = startBackgroundStream(&setup);
+    const int code = startBackgroundStreamWithOptions(&setup, options.forLibrary());
     if (code != 0) {
+        if (y != nullptr) {
+            warnAboutTransposedMatrix(fname, y->rows, y->columns, code);
+        }
         raiseEngineError(fname, code, source);
         return false;
     }
@@ -65,6 +71,12 @@ bool startStream(const char *fname, const char *source, const sonoStreamSetup &s
 
 void returnEndedStream(const char *fname, const char *source)
 {
+    int active = 0;
+    sonoStreamReport live{};
+    if (getBackgroundStreamReport(&active, &live) == 0 && active != 0 && live.loop != 0) {
+        Scierror(999, _("%s: the stream runs until pa_stop(); call pa_stop() first.\n"), fname);
+        return;
+    }
     int frames = 0;
     int channels = 0;
     int error = 0;

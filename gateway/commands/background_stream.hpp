@@ -5,15 +5,21 @@
 
 #include "sonocore.h"
 #include "stream_arguments.hpp"
+#include "stream_options.hpp"
 
 namespace sono {
 
-// Reads (y [, rate [, inchannels [, outdevice [, indevice]]]]) in that order:
+// Reads (y [, rate [, inchannels [, outdevice [, indevice]]]]), the first
+// `given` of them, in that order:
 // y, rate and outdevice as pa_playwav reads its arguments (default: the
 // default output device and its rate), inchannels and indevice as
 // pa_recordwav reads its own (default: 2 channels, the default input device).
 // Fills `setup` with y's samples, converted; false after raising a message.
-bool readPlayRecordSetup(const char *fname, const char *source, sonoStreamSetup *setup);
+// With "inchannels" among `options`, an omitted channel count is the number
+// of channels it names (reconcileInputCount); the channel maps are checked
+// against the devices (checkChannelMaps). `y` receives the played matrix.
+bool readPlayRecordSetup(const char *fname, const char *source, int given, const StreamOptions &options,
+                         SampleMatrix *y, sonoStreamSetup *setup);
 
 // y's samples, frames and channels for `setup`; false after raising
 // PortAudio's "Bad buffer pointer", as the blocking playback does, for an
@@ -26,11 +32,13 @@ bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatr
 // blocking recording raises it ("Invalid number of channels"). False then.
 bool checkInputChannels(const char *fname, const char *source, int channels);
 
-// Starts the stream that `setup` describes; the library takes over its
-// samples whatever the outcome. Raises "NAME: a stream is already running;
-// pa_wait() or pa_stop() first." while another runs, or the library's error,
+// Starts the stream that `setup` and `options` describe; the library takes
+// over its samples whatever the outcome. Raises "NAME: a stream is already
+// running; pa_wait() or pa_stop() first." while another runs, or the
+// library's error (after the transposed-matrix warning, for a played `y`),
 // and gives false.
-bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup);
+bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup, StreamOptions &options,
+                 const SampleMatrix *y);
 
 // Waits for the stream to end, then returns its recording (frames x
 // channels; [] for a play and without a stream) as output 1 and, when two

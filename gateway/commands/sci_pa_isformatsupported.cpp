@@ -2,13 +2,15 @@
 // whether a stream of that many channels at that rate would open on the
 // device (output unless told), asked of PortAudio without opening one; `why`
 // is PortAudio's text for a refusal, "" otherwise.
-#include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "device_argument.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
+#include "stream_options.hpp"
+
+#include <vector>
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr char kSource[] = "sci_pa_isformatsupported";
 
 // The arguments in their order; the device's name is looked up only once
 // the direction is known.
-bool readArguments(const char *fname, int *device, int *rate, int *channels, int *input)
+bool readArguments(const char *fname, int given, int *device, int *rate, int *channels, int *input)
 {
     const char *wrongType = _("%s: Wrong type for input argument #%d: A scalar expected.\n");
     sono::DeviceChoice choice;
@@ -28,7 +30,7 @@ bool readArguments(const char *fname, int *device, int *rate, int *channels, int
         !sono::readScalarArgument(fname, 3, wrongType, channels)) {
         return false;
     }
-    if (*getNbInputArgument(pvApiCtx) >= 4 && !sono::readDirectionArgument(fname, 4, &direction)) {
+    if (given >= 4 && !sono::readDirectionArgument(fname, 4, &direction)) {
         return false;
     }
     *input = direction == sono::Direction::input ? 1 : 0;
@@ -39,17 +41,31 @@ bool readArguments(const char *fname, int *device, int *rate, int *channels, int
 
 int sci_pa_isformatsupported(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({3, 4}, {1, 2})) {
+    sono::StreamCall stream;
+    if (!sono::readStreamCall(fname, {3, 4}, {1, 2}, sono::kOutChannels | sono::kInChannels | sono::kLatency,
+                              true, &stream)) {
         return 0;
     }
     int device = 0;
     int rate = 0;
     int channels = 0;
     int input = 0;
-    if (!readArguments(fname, &device, &rate, &channels, &input)) {
+    if (!readArguments(fname, stream.positional, &device, &rate, &channels, &input)) {
         return 0;
     }
-    const int code = isFormatSupported(device, channels, rate, input);
+    // Only the map of the direction asked about shapes the stream.
+    const std::vector<int> &map = input != 0 ? stream.options.inChannels : stream.options.outChannels;
+    if (!(input != 0 ? stream.options.outChannels : stream.options.inChannels).empty()) {
+        Scierror(999, _("%s: option \"%s\" does not apply to a stream of %s.\n"), fname,
+                 input != 0 ? "outchannels" : "inchannels", input != 0 ? "input" : "output");
+        return 0;
+    }
+    if (!map.empty() && static_cast<int>(map.size()) != channels) {
+        Scierror(999, _("%s: %d channels asked for, but \"%s\" names %d.\n"), fname, channels,
+                 input != 0 ? "inchannels" : "outchannels", static_cast<int>(map.size()));
+        return 0;
+    }
+    const int code = isFormatSupportedWithOptions(device, channels, rate, input, stream.options.forLibrary());
     char *why = code == 0 ? nullptr : pa_geterror(code);
     if (code != 0 && why == nullptr) {
         Scierror(999, _("%s: No more memory.\n"), fname);

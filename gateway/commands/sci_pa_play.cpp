@@ -1,10 +1,11 @@
-// pa_play(y [, rate [, device]]): starts playing a sample matrix in the
-// background and returns at once; the arguments are pa_playwav's.
-#include "argument_counts.hpp"
-#include "command_outputs.hpp"
+// pa_play(y [, rate [, device]] [, options]): starts playing a sample matrix
+// in the background and returns at once; the arguments are pa_playwav's, and
+// option "loop" plays it again and again until pa_stop().
 #include "background_stream.hpp"
+#include "command_outputs.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
+#include "stream_options.hpp"
 
 namespace {
 constexpr char kSource[] = "sci_pa_play";
@@ -12,11 +13,15 @@ constexpr char kSource[] = "sci_pa_play";
 
 int sci_pa_play(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({1, 3}, {0, 1})) {
+    sono::StreamCall stream;
+    if (!sono::readStreamCall(fname, {1, 3}, {0, 1},
+                              sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kLoop, true,
+                              &stream)) {
         return 0;
     }
     sono::PlayCall call;
-    if (!sono::readPlayCall(fname, &call)) {
+    if (!sono::readPlayCall(fname, stream.positional, &call) ||
+        !sono::checkChannelMaps(fname, stream.options, call.y.columns, call.settings.device, 0, paNoDevice)) {
         return 0;
     }
     sonoStreamSetup setup{};
@@ -24,7 +29,7 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
     setup.inDevice = paNoDevice;
     setup.sampleRate = call.settings.rate;
     if (!sono::convertPlayedMatrix(fname, kSource, call.y, &setup) ||
-        !sono::startStream(fname, kSource, setup)) {
+        !sono::startStream(fname, kSource, setup, stream.options, &call.y)) {
         return 0;
     }
     sono::returnNothing();

@@ -1,6 +1,5 @@
-// pa_playwav(y [, rate [, device]]): plays a sample matrix and returns once
-// it has been played.
-#include "argument_counts.hpp"
+// pa_playwav(y [, rate [, device]] [, options]): plays a sample matrix and
+// returns once it has been played.
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
@@ -8,6 +7,7 @@
 #include "sonocore.h"
 #include "sonogate.h"
 #include "stream_arguments.hpp"
+#include "stream_options.hpp"
 
 namespace {
 
@@ -17,11 +17,14 @@ constexpr char kSource[] = "sci_pa_playwav";
 
 int sci_pa_playwav(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({1, 3}, {0, 1})) {
+    sono::StreamCall stream;
+    if (!sono::readStreamCall(fname, {1, 3}, {0, 1}, sono::kOutChannels | sono::kLatency | sono::kBlockSize,
+                              false, &stream)) {
         return 0;
     }
     sono::PlayCall call;
-    if (!sono::readPlayCall(fname, &call)) {
+    if (!sono::readPlayCall(fname, stream.positional, &call) ||
+        !sono::checkChannelMaps(fname, stream.options, call.y.columns, call.settings.device, 0, paNoDevice)) {
         return 0;
     }
 
@@ -30,10 +33,12 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
         return 0;
     }
     sono::watchInterrupt();
-    const int code = pa_playwav(samples, sono::sampleCountOf(call.y.rows, call.y.columns), call.y.columns,
-                                call.settings.device, call.settings.rate);
+    const int code =
+        playWithOptions(samples, sono::sampleCountOf(call.y.rows, call.y.columns), call.y.columns,
+                        call.settings.device, call.settings.rate, stream.options.forLibrary());
     MyHeapFree(samples, kSource, __LINE__);
     if (code != 0) {
+        sono::warnAboutTransposedMatrix(fname, call.y.rows, call.y.columns, code);
         sono::raiseEngineError(fname, code, kSource);
         return 0;
     }

@@ -1,11 +1,11 @@
-// pa_record(frames [, rate [, channels [, device]]]): starts recording in the
-// background and returns at once; the arguments are pa_recordwav's, and
-// pa_wait() returns the recording.
-#include "argument_counts.hpp"
-#include "command_outputs.hpp"
+// pa_record(frames [, rate [, channels [, device]]] [, options]): starts
+// recording in the background and returns at once; the arguments are
+// pa_recordwav's, and pa_wait() returns the recording.
 #include "background_stream.hpp"
+#include "command_outputs.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
+#include "stream_options.hpp"
 
 namespace {
 constexpr char kSource[] = "sci_pa_record";
@@ -13,14 +13,17 @@ constexpr char kSource[] = "sci_pa_record";
 
 int sci_pa_record(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({1, 4}, {0, 1})) {
+    sono::StreamCall stream;
+    if (!sono::readStreamCall(fname, {1, 4}, {0, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
+                              true, &stream)) {
         return 0;
     }
     sono::RecordCall call;
-    if (!sono::readRecordCall(fname, &call)) {
-        return 0;
-    }
-    if (!sono::checkInputChannels(fname, kSource, call.settings.channels)) {
+    if (!sono::readRecordCall(fname, stream.positional, &call) ||
+        !sono::reconcileInputCount(fname, stream.positional, 3, stream.options, &call.settings.channels) ||
+        !sono::checkInputChannels(fname, kSource, call.settings.channels) ||
+        !sono::checkChannelMaps(fname, stream.options, 0, paNoDevice, call.settings.channels,
+                                call.settings.device)) {
         return 0;
     }
     sonoStreamSetup setup{};
@@ -29,7 +32,7 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
     setup.inDevice = call.settings.device;
     setup.frames = call.frames;
     setup.sampleRate = call.settings.rate;
-    if (!sono::startStream(fname, kSource, setup)) {
+    if (!sono::startStream(fname, kSource, setup, stream.options, nullptr)) {
         return 0;
     }
     sono::returnNothing();

@@ -1,5 +1,5 @@
-// The recording command: y = pa_recordwav(frames [, rate [, channels [, device]]]).
-#include "argument_counts.hpp"
+// The recording command:
+// y = pa_recordwav(frames [, rate [, channels [, device]]] [, options]).
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
@@ -8,6 +8,7 @@
 #include "sonocore.h"
 #include "sonogate.h"
 #include "stream_arguments.hpp"
+#include "stream_options.hpp"
 
 namespace {
 
@@ -17,18 +18,24 @@ constexpr char kSource[] = "sci_pa_recordwav";
 
 int sci_pa_recordwav(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({1, 4}, {1, 1})) {
+    sono::StreamCall stream;
+    if (!sono::readStreamCall(fname, {1, 4}, {1, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
+                              false, &stream)) {
         return 0;
     }
     sono::RecordCall call;
-    if (!sono::readRecordCall(fname, &call)) {
+    if (!sono::readRecordCall(fname, stream.positional, &call) ||
+        !sono::reconcileInputCount(fname, stream.positional, 3, stream.options, &call.settings.channels) ||
+        !sono::checkChannelMaps(fname, stream.options, 0, paNoDevice, call.settings.channels,
+                                call.settings.device)) {
         return 0;
     }
 
     sono::watchInterrupt();
     sono::RecordingMatrix result(sono::outputPosition(1));
-    const int error = recordIntoBlock(call.frames, call.settings.channels, call.settings.device,
-                                      call.settings.rate, sono::RecordingMatrix::allocate, &result);
+    const int error =
+        recordWithOptions(call.frames, call.settings.channels, call.settings.device, call.settings.rate,
+                          stream.options.forLibrary(), sono::RecordingMatrix::allocate, &result);
     if (error != 0) {
         sono::raiseEngineError(fname, error, kSource);
         return 0;

@@ -1,11 +1,13 @@
-// [active, frames] = pa_status(): whether the background stream runs, and
-// how many frames it has moved.
+// [active, frames, report] = pa_status(): whether the background stream
+// runs, how many frames it has moved, and its report so far (the fields of
+// pa_wait's; for a looping play, its whole passes).
 #include "argument_counts.hpp"
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
+#include "stream_report.hpp"
 
 namespace {
 constexpr char kSource[] = "sci_pa_status";
@@ -13,19 +15,24 @@ constexpr char kSource[] = "sci_pa_status";
 
 int sci_pa_status(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({0, 0}, {0, 2})) {
+    if (!sono::countsAccepted({0, 0}, {0, 3})) {
         return 0;
     }
     int active = 0;
-    int frames = 0;
-    const int code = getBackgroundStreamStatus(&active, &frames);
+    sonoStreamReport report{};
+    const int code = getBackgroundStreamReport(&active, &report);
     if (code != 0) {
         sono::raiseEngineError(fname, code, kSource);
         return 0;
     }
-    const int outputs = sono::outputWanted(2) ? 2 : 1;
-    const bool refused = createScalarBoolean(pvApiCtx, sono::outputPosition(1), active != 0) != 0 ||
-                         (outputs == 2 && createScalarDouble(pvApiCtx, sono::outputPosition(2), frames) != 0);
+    const int outputs = sono::outputWanted(3) ? 3 : sono::outputWanted(2) ? 2 : 1;
+    bool refused = createScalarBoolean(pvApiCtx, sono::outputPosition(1), active != 0) != 0 ||
+                   (outputs >= 2 && createScalarDouble(pvApiCtx, sono::outputPosition(2),
+                                                       static_cast<double>(report.framesMoved)) != 0);
+    // The report raises its own message when the host refuses it.
+    if (!refused && outputs == 3 && !sono::createReport(fname, sono::outputPosition(3), report)) {
+        return 0;
+    }
     (void)sono::returnOutputs(fname, outputs, refused);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 extern "C" {
 #include "configvariable_interface.h"
+#include "sciprint.h"
 }
 
 namespace sono {
@@ -28,6 +29,16 @@ void raiseEngineError(const char *fname, int code, const char *source)
     if (text != nullptr) {
         MyHeapFree(text, source, __LINE__);
     }
+}
+
+void warnAboutTransposedMatrix(const char *fname, int rows, int columns, int code)
+{
+    if (code != paInvalidChannelCount || rows != 1 || columns < 2 || getWarningMode() == 0) {
+        return;
+    }
+    sciprint(_("WARNING: %s: the matrix has 1 row and %d columns, played as %d channels: rows are frames and "
+               "columns channels; for %d frames of one channel, play its transpose y'.\n"),
+             fname, columns, columns, columns);
 }
 
 } // namespace sono

@@ -12,6 +12,12 @@ namespace sono {
 // with the calling command's source tag.
 void raiseEngineError(const char *fname, int code, const char *source);
 
+// A played matrix of one row and several columns is almost always a
+// transposed sound (Scilab's wavread and sound use one row per channel):
+// when the engine refused it as "Invalid number of channels", a warning says
+// so before the error, with the remedy.
+void warnAboutTransposedMatrix(const char *fname, int rows, int columns, int code);
+
 } // namespace sono
 
 #endif

@@ -9,9 +9,30 @@ extern "C" {
 }
 
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 namespace sono {
+
+namespace {
+
+// The device channels, from 1, of a side's columns; the empty row without.
+std::vector<double> channelsOf(const int *map, int columns)
+{
+    std::vector<double> channels;
+    for (int k = 0; k < columns; ++k) {
+        channels.push_back(k < SONO_MAX_MAPPED_CHANNELS ? map[k] : k + 1);
+    }
+    return channels;
+}
+
+// A row field's numbers; never null, so that an empty row is still a row.
+const double *rowOf(const std::vector<double> &values)
+{
+    static const double none = 0.0;
+    return values.empty() ? &none : values.data();
+}
+
+} // namespace
 
 bool createReport(const char *fname, int position, const sonoStreamReport &report)
 {
@@ -19,8 +40,10 @@ bool createReport(const char *fname, int position, const sonoStreamReport &repor
     char hostApi[sizeof report.hostApi];
     std::memcpy(hostApi, report.hostApi, sizeof hostApi);
     hostApi[sizeof hostApi - 1] = '\0';
-    const StructField fields[] = {
-        {"frames", static_cast<double>(report.frames), nullptr},
+    const std::vector<double> outChannels = channelsOf(report.outChannelMap, report.outChannels);
+    const std::vector<double> inChannels = channelsOf(report.inChannelMap, report.inChannels);
+    std::vector<StructField> fields = {
+        {"frames", static_cast<double>(report.framesMoved), nullptr},
         {"underflows", static_cast<double>(report.underflows), nullptr},
         {"overflows", static_cast<double>(report.overflows), nullptr},
         {"first_xrun", static_cast<double>(report.firstXrun), nullptr},
@@ -28,8 +51,19 @@ bool createReport(const char *fname, int position, const sonoStreamReport &repor
         {"output_latency", report.outputLatency, nullptr},
         {"rate", report.sampleRate, nullptr},
         {"hostapi", 0.0, hostApi},
+        {"outchannels", 0.0, nullptr, rowOf(outChannels), static_cast<int>(outChannels.size())},
+        {"inchannels", 0.0, nullptr, rowOf(inChannels), static_cast<int>(inChannels.size())},
+        {"blocksize", static_cast<double>(report.blockSize), nullptr},
+        {"requested_output_latency", report.requestedOutputLatency, nullptr},
+        {"requested_input_latency", report.requestedInputLatency, nullptr},
+        {"started", report.started, nullptr},
+        {"onset", report.onset, nullptr},
+        {"input_onset", report.inputOnset, nullptr},
     };
-    if (!createStruct(position, fields, static_cast<int>(std::size(fields)))) {
+    if (report.loop != 0) {
+        fields.push_back({"passes", static_cast<double>(report.passes), nullptr});
+    }
+    if (!createStruct(position, fields.data(), static_cast<int>(fields.size()))) {
         Scierror(999, _("%s: Memory allocation error.\n"), fname);
         return false;
     }

@@ -8,8 +8,10 @@
 namespace sono {
 
 // Creates the report at `position`: a struct with the fields frames,
-// underflows, overflows, first_xrun, input_latency, output_latency, rate and
-// hostapi. Raises "NAME: Memory allocation error." and gives false when the
+// underflows, overflows, first_xrun, input_latency, output_latency, rate,
+// hostapi, outchannels, inchannels, blocksize, requested_output_latency,
+// requested_input_latency, started, onset, input_onset, and for a looping
+// play passes. Raises "NAME: Memory allocation error." and gives false when the
 // host cannot make it.
 bool createReport(const char *fname, int position, const sonoStreamReport &report);
 

@@ -8,11 +8,14 @@
 
 namespace sono {
 
-// One field: a real scalar, or a text when `text` is not null.
+// One field: a real scalar; a text when `text` is not null; a real row of
+// `rowLength` numbers when `row` is not null (rowLength 0: the empty matrix).
 struct StructField {
     const char *name;
     double number;
     const char *text;
+    const double *row = nullptr;
+    int rowLength = 0;
 };
 
 // Creates at `position` a 1 x 1 struct with these fields in this order.

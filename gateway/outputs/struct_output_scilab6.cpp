@@ -28,6 +28,25 @@ std::wstring widened(const char *text)
     return wide;
 }
 
+scilabVar valueOf(scilabEnv env, const StructField &field)
+{
+    if (field.text != nullptr) {
+        return scilab_createString(env, widened(field.text).c_str());
+    }
+    if (field.row == nullptr) {
+        return scilab_createDouble(env, field.number);
+    }
+    if (field.rowLength == 0) {
+        return scilab_createEmptyMatrix(env);
+    }
+    scilabVar row = scilab_createDoubleMatrix2d(env, 1, field.rowLength, 0);
+    if (row != nullptr && scilab_setDoubleArray(env, row, field.row) != STATUS_OK) {
+        delete reinterpret_cast<types::InternalType *>(row);
+        return nullptr;
+    }
+    return row;
+}
+
 } // namespace
 
 bool createStruct(int position, const StructField *fields, int count)
@@ -44,9 +63,7 @@ bool createStruct(int position, const StructField *fields, int count)
     }
     for (int i = 0; i < count; ++i) {
         const std::wstring name = widened(fields[i].name);
-        scilabVar value = fields[i].text != nullptr
-                              ? scilab_createString(env, widened(fields[i].text).c_str())
-                              : scilab_createDouble(env, fields[i].number);
+        scilabVar value = valueOf(env, fields[i]);
         const bool stored = value != nullptr && scilab_addField(env, record, name.c_str()) == STATUS_OK &&
                             scilab_setStructMatrix2dData(env, record, name.c_str(), 0, 0, value) == STATUS_OK;
         if (!stored) {

@@ -3,7 +3,7 @@
 // ended, and what it recorded until it is collected or released.
 #include "sonocore.h"
 
-#include "duplex_callback.hpp"
+#include "duplex_run.hpp"
 #include "end_signal.hpp"
 #include "host_block.hpp"
 #include "stream_plan.hpp"
@@ -19,35 +19,13 @@
 namespace {
 
 constexpr char kSource[] = "background_stream";
-const sono::StreamShape kBackground{{}, {}, 0.0, 256, paClipOff, sono::duplexCallback};
-
-// The callback's record first, so that PortAudio's user-data pointer to it is
-// also a pointer to the whole run; then everything the callback touches.
-struct BackgroundRun {
-    sono::DuplexRecord record;
-    sono::EndSignal end;
-    float *play = nullptr;
-    float *capture = nullptr;
-
-    BackgroundRun() = default;
-    ~BackgroundRun()
-    {
-        if (play != nullptr) {
-            MyHeapFree(play, kSource, __LINE__);
-        }
-        if (capture != nullptr) {
-            MyHeapFree(capture, kSource, __LINE__);
-        }
-    }
-    BackgroundRun(const BackgroundRun &) = delete;
-    BackgroundRun &operator=(const BackgroundRun &) = delete;
-};
+const sono::EngineDefaults kBackground{256, paClipOff, kSource};
 
 // Everything of the one background stream; touched on the interpreter's
 // thread only.
 struct Background {
     std::unique_ptr<sono::StreamSession> session; // while the stream runs
-    std::shared_ptr<BackgroundRun> run;           // from start to collection
+    std::shared_ptr<sono::DuplexRun> run;         // from start to collection
     sono::HostBlock<double> result{nullptr, kSource};
     PaError failure = paNoError;
     sonoStreamReport report{};
@@ -96,8 +74,7 @@ struct Background {
         run.reset();
         result.reset();
         failure = paNoError;
-        report = sonoStreamReport{};
-        report.firstXrun = -1;
+        report = sono::emptyReport();
     }
 };
 
@@ -107,67 +84,30 @@ Background &background()
     return state;
 }
 
-bool fitsIn32Bits(std::int64_t product) { return product <= INT32_MAX; }
-
-void describeStream(const sono::StreamSession &session, sonoStreamReport *report)
+PaError startIn(Background &bg, const sonoStreamSetup &setup, const sonoStreamOptions *options,
+                sono::HostBlock<float> &play)
 {
-    *report = sonoStreamReport{};
-    report->firstXrun = -1;
-    if (const PaStreamInfo *info = Pa_GetStreamInfo(session.stream())) {
-        report->inputLatency = info->inputLatency;
-        report->outputLatency = info->outputLatency;
-        report->sampleRate = info->sampleRate;
-    }
-    if (const PaHostApiInfo *api = Pa_GetHostApiInfo(session.hostApi())) {
-        if (api->name != nullptr) {
-            std::strncpy(report->hostApi, api->name, sizeof report->hostApi - 1);
-        }
-    }
-}
-
-PaError startIn(Background &bg, const sonoStreamSetup &setup, sono::HostBlock<float> &play)
-{
-    if (setup.frames < 1 || (setup.outChannels != 0 && play.get() == nullptr)) {
-        return paBadBufferPtr;
-    }
-    if (setup.outChannels == 0 && setup.inChannels == 0) {
-        return paInvalidChannelCount;
-    }
-    const std::int64_t captured = static_cast<std::int64_t>(setup.frames) * std::max(setup.inChannels, 0);
-    const std::int64_t played = static_cast<std::int64_t>(setup.frames) * std::max(setup.outChannels, 0);
-    if (!fitsIn32Bits(captured) || !fitsIn32Bits(played)) {
-        return paInsufficientMemory;
-    }
-    const std::shared_ptr<BackgroundRun> run = sono::newStreamRecord<BackgroundRun>();
-    if (!run) {
-        return paInsufficientMemory;
+    std::shared_ptr<sono::DuplexRun> run;
+    sono::StreamShape shape;
+    const PaError refusal = sono::prepareDuplexRun(setup, options, kBackground, &run, &shape);
+    if (refusal != paNoError) {
+        return refusal;
     }
     run->play = play.release();
+    run->ownsPlay = run->play != nullptr;
     // What the recording will need is taken now: a request too large for
     // memory fails before anything plays.
     sono::HostBlock<double> result(nullptr, kSource);
+    const std::int64_t captured = static_cast<std::int64_t>(setup.frames) * run->record.inChannels;
     if (captured > 0) {
-        run->capture = sono::hostAllocArray<float>(captured, kSource, __LINE__);
         result = sono::HostBlock<double>(sono::hostAllocArray<double>(captured, kSource, __LINE__), kSource);
-        if (run->capture == nullptr || !result) {
+        if (!result) {
             return paInsufficientMemory;
         }
-        std::fill_n(run->capture, captured, 0.0f);
     }
-    run->record.play = run->play;
-    run->record.capture = run->capture;
-    run->record.outChannels = std::max(setup.outChannels, 0);
-    run->record.inChannels = std::max(setup.inChannels, 0);
-    run->record.frames = setup.frames;
-
-    sono::StreamShape shape = kBackground;
-    shape.input = {setup.inChannels != 0, setup.inDevice, setup.inChannels};
-    shape.output = {setup.outChannels != 0, setup.outDevice, setup.outChannels};
-    shape.sampleRate = static_cast<double>(setup.sampleRate);
-    sono::StreamPlan plan = sono::planFor(run, shape);
     std::unique_ptr<sono::StreamSession> session;
     try {
-        session = std::make_unique<sono::StreamSession>(std::move(plan));
+        session = std::make_unique<sono::StreamSession>(sono::planFor(run, shape));
     } catch (const std::bad_alloc &) {
         return paInsufficientMemory;
     }
@@ -175,7 +115,7 @@ PaError startIn(Background &bg, const sonoStreamSetup &setup, sono::HostBlock<fl
     if (code != paNoError) {
         return code;
     }
-    describeStream(*session, &bg.report);
+    sono::describeStream(*session, *run, &bg.report);
     bg.session = std::move(session);
     bg.run = std::move(run);
     bg.result = std::move(result);
@@ -202,7 +142,7 @@ double *handOver(Background &bg, int moved, int *frames, int *channels)
 
 } // namespace
 
-int startBackgroundStream(const sonoStreamSetup *setup)
+int startBackgroundStreamWithOptions(const sonoStreamSetup *setup, const sonoStreamOptions *options)
 {
     if (setup == nullptr) {
         return paBadBufferPtr;
@@ -213,15 +153,31 @@ int startBackgroundStream(const sonoStreamSetup *setup)
         return SONO_STREAM_BUSY;
     }
     bg.forget();
-    return startIn(bg, *setup, play);
+    return startIn(bg, *setup, options, play);
+}
+
+int startBackgroundStream(const sonoStreamSetup *setup)
+{
+    return startBackgroundStreamWithOptions(setup, nullptr);
+}
+
+int getBackgroundStreamReport(int *active, sonoStreamReport *report)
+{
+    Background &bg = background();
+    *active = bg.stillRunning() ? 1 : 0;
+    *report = bg.report;
+    if (bg.run) {
+        sono::countStream(*bg.run, report);
+    }
+    return bg.failure;
 }
 
 int getBackgroundStreamStatus(int *active, int *frames)
 {
-    Background &bg = background();
-    *active = bg.stillRunning() ? 1 : 0;
-    *frames = bg.run ? sono::framesMoved(bg.run->record) : 0;
-    return bg.failure;
+    sonoStreamReport report{};
+    const int code = getBackgroundStreamReport(active, &report);
+    *frames = report.frames;
+    return code;
 }
 
 int stopBackgroundStream(void)
@@ -240,8 +196,7 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     *frames = 0;
     *channels = 0;
     *error = paNoError;
-    *report = sonoStreamReport{};
-    report->firstXrun = -1;
+    *report = sono::emptyReport();
     Background &bg = background();
     if (!bg.run) {
         return nullptr;
@@ -255,12 +210,8 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
         }
         bg.concluded(outcome);
     }
-    const sono::DuplexRecord &record = bg.run->record;
     *report = bg.report;
-    report->frames = sono::framesMoved(record);
-    report->underflows = __atomic_load_n(&record.underflows, __ATOMIC_ACQUIRE);
-    report->overflows = __atomic_load_n(&record.overflows, __ATOMIC_ACQUIRE);
-    report->firstXrun = __atomic_load_n(&record.firstXrun, __ATOMIC_ACQUIRE);
+    sono::countStream(*bg.run, report);
     *error = bg.failure;
     double *block = *error == paNoError ? handOver(bg, report->frames, frames, channels) : nullptr;
     bg.forget();

@@ -5,18 +5,27 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace sono {
 
 namespace {
 
-int load(const int &value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
+template <typename T>
+T load(const T &value)
+{
+    return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
+}
 
-void store(int &value, int next) { __atomic_store_n(&value, next, __ATOMIC_RELEASE); }
+template <typename T>
+void store(T &value, T next)
+{
+    __atomic_store_n(&value, next, __ATOMIC_RELEASE);
+}
 
 // Each flag counts only for a direction the stream has: PortAudio's JACK
 // layer raises both for any xrun of the server.
-void countXruns(DuplexRecord &record, PaStreamCallbackFlags flags, int index)
+void countXruns(DuplexRecord &record, PaStreamCallbackFlags flags, std::int64_t index)
 {
     const bool underflow = record.outChannels > 0 && (flags & paOutputUnderflow) != 0;
     const bool overflow = record.inChannels > 0 && (flags & paInputOverflow) != 0;
@@ -31,10 +40,36 @@ void countXruns(DuplexRecord &record, PaStreamCallbackFlags flags, int index)
     }
 }
 
+ChannelMap outputMap(const DuplexRecord &record)
+{
+    return ChannelMap{record.outMap, static_cast<std::size_t>(record.outStreamChannels)};
+}
+
+ChannelMap inputMap(const DuplexRecord &record)
+{
+    return ChannelMap{record.inMap, static_cast<std::size_t>(record.inStreamChannels)};
+}
+
+// A looping play: the buffer is filled from the matrix again and again,
+// starting where the last buffer ended.
+void playLooped(const DuplexRecord &record, std::int64_t index, std::size_t buffer, float *out)
+{
+    const auto frames = static_cast<std::size_t>(record.frames);
+    const PlanarBlock<const float> block{record.play, frames, static_cast<std::size_t>(record.outChannels)};
+    const ChannelMap map = outputMap(record);
+    std::size_t position = static_cast<std::size_t>(index % record.frames);
+    for (std::size_t done = 0; done < buffer;) {
+        const std::size_t chunk = std::min(frames - position, buffer - done);
+        interleave(block, map, position, chunk, out + done * map.streamWidth);
+        done += chunk;
+        position = (position + chunk) % frames;
+    }
+}
+
 } // namespace
 
 int duplexCallback(const void *input, void *output, unsigned long frameCount,
-                   const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags statusFlags,
+                   const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,
                    void *userData)
 {
     auto &record = *static_cast<DuplexRecord *>(userData);
@@ -42,30 +77,58 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
     const std::int64_t index = record.frameIndex;
     const std::int64_t frames = record.frames;
     const auto buffer = static_cast<std::int64_t>(std::min<unsigned long>(frameCount, INT32_MAX));
-    const std::int64_t moved = live ? framesLeft(index, frames, buffer) : 0;
+    const bool looping = live && record.loop != 0 && frames > 0;
+    const std::int64_t moved = !live ? 0 : looping ? buffer : framesLeft(index, frames, buffer);
     const auto stride = static_cast<std::size_t>(frames);
-    const auto start = static_cast<std::size_t>(index);
     const auto count = static_cast<std::size_t>(moved);
 
     if (output != nullptr && record.outChannels > 0) {
-        interleave({record.play, stride, static_cast<std::size_t>(record.outChannels)}, start, count,
-                   static_cast<std::size_t>(buffer), static_cast<float *>(output));
+        auto *const out = static_cast<float *>(output);
+        const ChannelMap map = outputMap(record);
+        if (looping) {
+            playLooped(record, index, count, out);
+        } else {
+            interleave({record.play, stride, static_cast<std::size_t>(record.outChannels)}, map,
+                       static_cast<std::size_t>(index), count, out);
+        }
+        std::fill_n(out + count * map.streamWidth,
+                    (static_cast<std::size_t>(buffer) - count) * map.streamWidth, 0.0f);
     }
-    if (input != nullptr && record.inChannels > 0) {
-        deinterleave(static_cast<const float *>(input), count,
-                     {record.capture, stride, static_cast<std::size_t>(record.inChannels)}, start);
+    // A looping play records nothing: it has no capture side.
+    if (input != nullptr && record.inChannels > 0 && !looping) {
+        deinterleave(static_cast<const float *>(input), inputMap(record), count,
+                     {record.capture, stride, static_cast<std::size_t>(record.inChannels)},
+                     static_cast<std::size_t>(index));
     }
     if (!live) {
         return paAbort;
     }
-    countXruns(record, statusFlags, static_cast<int>(index));
-    const std::int64_t next = std::min<std::int64_t>(index + buffer, INT32_MAX);
-    store(record.frameIndex, static_cast<int>(next));
-    return next >= frames ? paComplete : paContinue;
+    if (index == 0 && timeInfo != nullptr) {
+        record.firstOutputTime = timeInfo->outputBufferDacTime;
+        record.firstInputTime = timeInfo->inputBufferAdcTime;
+    }
+    countXruns(record, statusFlags, index);
+    const std::int64_t next = index + buffer;
+    store(record.frameIndex, next);
+    return looping || next < frames ? paContinue : paComplete;
 }
 
-int framesMoved(const DuplexRecord &record) { return std::min(load(record.frameIndex), record.frames); }
+std::int64_t framesMoved(const DuplexRecord &record)
+{
+    const std::int64_t index = load(record.frameIndex);
+    return record.loop != 0 ? index : std::min<std::int64_t>(index, record.frames);
+}
+
+std::int64_t framesToMove(const DuplexRecord &record)
+{
+    return record.loop != 0 ? std::numeric_limits<std::int64_t>::max() : record.frames;
+}
 
 void neutralise(DuplexRecord &record) { store(record.live, 0); }
+
+std::int64_t passesPlayed(const DuplexRecord &record)
+{
+    return record.loop != 0 && record.frames > 0 ? load(record.frameIndex) / record.frames : 0;
+}
 
 } // namespace sono

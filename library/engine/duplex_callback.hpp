@@ -1,6 +1,9 @@
-// The background stream's callback: one call moves the same frames out of
-// the planar play buffer and into the planar capture buffer, so that played
-// and recorded frames keep one clock. It counts PortAudio's xrun flags.
+// The duplex core's callback: one call moves the same frames out of the
+// planar play buffer and into the planar capture buffer, so that played and
+// recorded frames keep one clock. Each side's columns sit on the device
+// channels of its map; a looping play starts over at its end, sample-exact
+// at the seam. It counts PortAudio's xrun flags and keeps the times that
+// PortAudio gives for the first buffer.
 #ifndef SONO_DUPLEX_CALLBACK_HPP
 #define SONO_DUPLEX_CALLBACK_HPP
 
@@ -11,18 +14,29 @@
 namespace sono {
 
 // Written by the callback with atomic stores, read by the interpreter's
-// thread while the stream runs.
+// thread while the stream runs. Everything else is set before the stream
+// starts and never changes.
 struct DuplexRecord {
     const float *play = nullptr; // planar frames x outChannels, or null
     float *capture = nullptr;    // planar frames x inChannels, or null
-    int outChannels = 0;         // the stream's own widths
+    int outChannels = 0;         // the buffers' widths (columns)
     int inChannels = 0;
-    int frames = 0;
-    int live = 1;       // 0 once the stream is given up: buffers untouched
-    int frameIndex = 0; // frames the callback has been called for
-    int underflows = 0; // callbacks flagged paOutputUnderflow (with output)
-    int overflows = 0;  // callbacks flagged paInputOverflow (with input)
-    int firstXrun = -1; // frameIndex of the first flagged callback
+    const int *outMap = nullptr; // the device channel (from 0) of each column; null: column k on channel k
+    const int *inMap = nullptr;
+    int outStreamChannels = 0; // the stream's own widths
+    int inStreamChannels = 0;
+    int frames = 0;              // frames of the buffers
+    int loop = 0;                // non-zero: the play starts over at its end until stopped
+    int live = 1;                // 0 once the stream is given up: buffers untouched
+    std::int64_t frameIndex = 0; // frames the callback has been called for
+    int underflows = 0;          // callbacks flagged paOutputUnderflow (with output)
+    int overflows = 0;           // callbacks flagged paInputOverflow (with input)
+    std::int64_t firstXrun = -1; // frameIndex of the first flagged callback
+    // PortAudio's times of the first buffer (its stream clock): when its
+    // first output frame reaches the converter, when its first input frame
+    // was taken; 0 where PortAudio gave none. Published with frameIndex.
+    double firstOutputTime = 0.0;
+    double firstInputTime = 0.0;
 };
 
 int duplexCallback(const void *input, void *output, unsigned long frameCount,
@@ -30,11 +44,15 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
                    void *userData);
 
 // What the session asks of the record (stream_plan.hpp). Frames moved so
-// far: frameIndex, at most `frames`.
-int framesMoved(const DuplexRecord &record);
-inline std::int64_t framesToMove(const DuplexRecord &record) { return record.frames; }
+// far: frameIndex, at most `frames` unless the play loops.
+std::int64_t framesMoved(const DuplexRecord &record);
+// A looping play has no last frame.
+std::int64_t framesToMove(const DuplexRecord &record);
 // Once given up, the callback leaves both buffers alone.
 void neutralise(DuplexRecord &record);
+
+// Whole passes of a looping play so far (0 for any other stream).
+std::int64_t passesPlayed(const DuplexRecord &record);
 
 } // namespace sono
 

@@ -34,30 +34,61 @@ struct PlanarBlock {
     std::size_t width;
 };
 
-// Writes frames [start, start + count) of `block` interleaved into `out`,
-// then silence over the rest of a buffer of `bufferFrames` frames.
-inline void interleave(PlanarBlock<const float> block, std::size_t start, std::size_t count,
-                       std::size_t bufferFrames, float *out)
+// Where a block's columns sit in the stream's interleaved frames of
+// `streamWidth` channels: column k on channel channels[k] (counted from 0),
+// or, without a map, column k on channel k of a stream as wide as the block.
+struct ChannelMap {
+    const int *channels;
+    std::size_t streamWidth;
+};
+
+inline ChannelMap identityMap(std::size_t width) { return ChannelMap{nullptr, width}; }
+
+// Writes frames [start, start + count) of `block` interleaved into `out`:
+// each column on its channel of the map, every other channel silent.
+inline void interleave(PlanarBlock<const float> block, ChannelMap map, std::size_t start, std::size_t count,
+                       float *out)
 {
-    for (std::size_t f = 0; f < count; ++f) {
-        std::size_t element = start + f;
-        for (std::size_t k = 0; k < block.width; ++k) {
-            *out++ = block.samples[element];
-            element += block.stride;
+    if (map.channels == nullptr) {
+        for (std::size_t f = 0; f < count; ++f) {
+            std::size_t element = start + f;
+            for (std::size_t k = 0; k < block.width; ++k) {
+                *out++ = block.samples[element];
+                element += block.stride;
+            }
+        }
+        return;
+    }
+    std::fill_n(out, count * map.streamWidth, 0.0f);
+    for (std::size_t k = 0; k < block.width; ++k) {
+        const float *column = block.samples + k * block.stride + start;
+        float *channel = out + map.channels[k];
+        for (std::size_t f = 0; f < count; ++f) {
+            channel[f * map.streamWidth] = column[f];
         }
     }
-    std::fill_n(out, (bufferFrames - count) * block.width, 0.0f);
 }
 
-// Stores `count` interleaved frames of `in` as frames [start, start + count)
-// of `block`.
-inline void deinterleave(const float *in, std::size_t count, PlanarBlock<float> block, std::size_t start)
+// Stores frames [start, start + count) of `block` from `count` interleaved
+// frames of `in`: each column from its channel of the map.
+inline void deinterleave(const float *in, ChannelMap map, std::size_t count, PlanarBlock<float> block,
+                         std::size_t start)
 {
-    for (std::size_t f = 0; f < count; ++f) {
-        std::size_t element = start + f;
-        for (std::size_t k = 0; k < block.width; ++k) {
-            block.samples[element] = *in++;
-            element += block.stride;
+    if (map.channels == nullptr) {
+        for (std::size_t f = 0; f < count; ++f) {
+            std::size_t element = start + f;
+            for (std::size_t k = 0; k < block.width; ++k) {
+                block.samples[element] = *in++;
+                element += block.stride;
+            }
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < block.width; ++k) {
+        float *column = block.samples + k * block.stride + start;
+        const float *channel = in + map.channels[k];
+        for (std::size_t f = 0; f < count; ++f) {
+            column[f] = channel[f * map.streamWidth];
         }
     }
 }

@@ -2,10 +2,12 @@
 // callback that interleaves the planar buffer into PortAudio's buffers.
 #include "sonocore.h"
 
+#include "duplex_run.hpp"
 #include "end_signal.hpp"
 #include "frame_copy.hpp"
 #include "stream_plan.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,8 @@
 namespace {
 
 const sono::StreamShape kPlayback{{}, {}, 0.0, 256, paNoFlag, paPlayCallback};
+// The same stream shaped by options, on the duplex core.
+const sono::EngineDefaults kOptionPlayback{256, paNoFlag, "pa_playwav"};
 
 struct PlayRun {
     paPlayData record;
@@ -51,11 +55,12 @@ int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCoun
 
     if (channels > 0) {
         // The frames of this buffer that still carry sound; the rest is silence.
-        const std::int64_t sound = sono::framesLeft(index, frames, bufferFrames);
-        sono::interleave(
-            {data->samples, static_cast<std::size_t>(frames), static_cast<std::size_t>(channels)},
-            static_cast<std::size_t>(index), static_cast<std::size_t>(sound),
-            static_cast<std::size_t>(bufferFrames), static_cast<float *>(output));
+        const auto sound = static_cast<std::size_t>(sono::framesLeft(index, frames, bufferFrames));
+        const auto width = static_cast<std::size_t>(channels);
+        auto *const out = static_cast<float *>(output);
+        sono::interleave({data->samples, static_cast<std::size_t>(frames), width}, sono::identityMap(width),
+                         static_cast<std::size_t>(index), sound, out);
+        std::fill_n(out + sound * width, (static_cast<std::size_t>(bufferFrames) - sound) * width, 0.0f);
     }
 
     // Saturating keeps the count past the end (so the sound stays complete)
@@ -79,4 +84,25 @@ int pa_playwav(const float *samples, int sampleCount, int channels, int device, 
     shape.output = {true, device, channels};
     shape.sampleRate = static_cast<double>(sampleRate);
     return sono::runToEnd(sono::planFor(run, shape));
+}
+
+int playWithOptions(const float *samples, int sampleCount, int channels, int device, int sampleRate,
+                    const sonoStreamOptions *options)
+{
+    if (options == nullptr) {
+        return pa_playwav(samples, sampleCount, channels, device, sampleRate);
+    }
+    if (samples == nullptr) {
+        return paBadBufferPtr;
+    }
+    sonoStreamSetup setup{};
+    setup.playSamples = const_cast<float *>(samples); // read only; the caller keeps it
+    setup.outChannels = channels;
+    setup.outDevice = device;
+    setup.inDevice = paNoDevice;
+    setup.frames = static_cast<int>(sono::framesIn(sampleCount, channels));
+    setup.sampleRate = sampleRate;
+    std::shared_ptr<sono::DuplexRun> run;
+    return sono::runDuplexToEnd(setup, options, kOptionPlayback, &run,
+                                [](sono::DuplexRun &) { return paNoError; });
 }

@@ -3,6 +3,7 @@
 // into the channel-planar recording buffer.
 #include "sonocore.h"
 
+#include "duplex_run.hpp"
 #include "end_signal.hpp"
 #include "frame_copy.hpp"
 #include "host_block.hpp"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr char kSource[] = "pa_recordwav";
 const sono::StreamShape kRecording{{}, {}, 0.0, 1024, paClipOff, paRecordCallback};
+// The same stream shaped by options, on the duplex core.
+const sono::EngineDefaults kOptionRecording{1024, paClipOff, kSource};
 
 // Buffer sizes. The product is formed in 64 bits, so that a request beyond
 // the 32-bit range is refused instead of wrapping into a small buffer that
@@ -178,6 +181,38 @@ int recordIntoBlock(int frames, int channels, int device, int sampleRate,
     return paNoError;
 }
 
+int recordWithOptions(int frames, int channels, int device, int sampleRate, const sonoStreamOptions *options,
+                      sonoRecordingDestination destination, void *context)
+{
+    if (options == nullptr) {
+        return recordIntoBlock(frames, channels, device, sampleRate, destination, context);
+    }
+    if (destination == nullptr) {
+        return paBadBufferPtr;
+    }
+    sonoStreamSetup setup{};
+    setup.outDevice = paNoDevice;
+    setup.inChannels = channels;
+    setup.inDevice = device;
+    setup.frames = frames;
+    setup.sampleRate = sampleRate;
+    double *block = nullptr;
+    std::shared_ptr<sono::DuplexRun> run;
+    // The destination is asked before the stream starts, as recordIntoBlock
+    // asks it.
+    const PaError code = sono::runDuplexToEnd(setup, options, kOptionRecording, &run, [&](sono::DuplexRun &) {
+        block = destination(context, frames, channels);
+        return block != nullptr ? paNoError : paInsufficientMemory;
+    });
+    if (code != paNoError) {
+        return code;
+    }
+    const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
+    sono::adviseHugePages(block, count * sizeof(double));
+    std::copy_n(run->capture, count, block);
+    return paNoError;
+}
+
 int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCount,
                      const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags /*statusFlags*/,
                      void *userData)
@@ -192,10 +227,10 @@ int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCo
         // Frames past the bound in this buffer are dropped.
         const std::uint64_t advance = std::min<std::uint64_t>(frameCount, UINT32_MAX);
         const std::int64_t stored = sono::framesLeft(index, bound, static_cast<std::int64_t>(advance));
+        const auto width = static_cast<std::size_t>(channels);
         sono::deinterleave(
-            static_cast<const float *>(input), static_cast<std::size_t>(stored),
-            {record->samples, static_cast<std::size_t>(bound), static_cast<std::size_t>(channels)},
-            static_cast<std::size_t>(index));
+            static_cast<const float *>(input), sono::identityMap(width), static_cast<std::size_t>(stored),
+            {record->samples, static_cast<std::size_t>(bound), width}, static_cast<std::size_t>(index));
         // frameIndex counts dropped frames too; it saturates rather than
         // overflows, whatever frame count a caller passes.
         const std::int64_t next = index + static_cast<std::int64_t>(advance);

@@ -12,6 +12,7 @@
 
 #include "stream_session.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -27,7 +28,9 @@ StreamPlan planFor(const std::shared_ptr<Run> &run, const StreamShape &shape)
     plan.userData = &run->record;
     plan.finished = [](void *userData) { static_cast<Run *>(userData)->end.notify(); };
     plan.end = &run->end;
-    plan.progress = [](const void *userData) { return framesMoved(*static_cast<const Record *>(userData)); };
+    plan.progress = [](const void *userData) -> std::int64_t {
+        return framesMoved(*static_cast<const Record *>(userData));
+    };
     plan.reachedEnd = [](const void *userData) {
         const auto &record = *static_cast<const Record *>(userData);
         return framesMoved(record) >= framesToMove(record);

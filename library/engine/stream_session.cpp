@@ -64,8 +64,10 @@ PaError StreamSession::start()
     PaStreamParameters output{};
     const StreamShape &shape = plan_.shape;
     PaError refusal = paNoError;
-    if (!sideParameters(shape.input, &PaDeviceInfo::defaultLowInputLatency, &input, &refusal) ||
-        !sideParameters(shape.output, &PaDeviceInfo::defaultLowOutputLatency, &output, &refusal)) {
+    if (!sideParameters(shape.input, &PaDeviceInfo::defaultLowInputLatency,
+                        &PaDeviceInfo::defaultHighInputLatency, &input, &requestedInput_, &refusal) ||
+        !sideParameters(shape.output, &PaDeviceInfo::defaultLowOutputLatency,
+                        &PaDeviceInfo::defaultHighOutputLatency, &output, &requestedOutput_, &refusal)) {
         leaveBracket();
         return refusal;
     }
@@ -120,8 +122,9 @@ PaError StreamSession::start()
     return paNoError;
 }
 
-bool StreamSession::sideParameters(const StreamSide &side, PaTime PaDeviceInfo::*latency,
-                                   PaStreamParameters *parameters, PaError *refusal)
+bool StreamSession::sideParameters(const StreamSide &side, PaTime PaDeviceInfo::*low,
+                                   PaTime PaDeviceInfo::*high, PaStreamParameters *parameters,
+                                   PaTime *requested, PaError *refusal)
 {
     if (!side.used) {
         return true;
@@ -130,14 +133,19 @@ bool StreamSession::sideParameters(const StreamSide &side, PaTime PaDeviceInfo::
     if (info == nullptr) {
         return false;
     }
-    *parameters = parametersFor(side, info->*latency);
+    const SuggestedLatency &latency = side.latency;
+    const PaTime seconds = latency.kind == SuggestedLatency::Kind::Seconds ? latency.seconds
+                           : latency.kind == SuggestedLatency::Kind::High  ? info->*high
+                                                                           : info->*low;
+    *parameters = parametersFor(side, seconds);
+    *requested = seconds;
     hostApi_ = info->hostApi;
     return true;
 }
 
 bool StreamSession::stalled()
 {
-    const int progress = plan_.progress(plan_.userData);
+    const std::int64_t progress = plan_.progress(plan_.userData);
     const Clock::time_point now = Clock::now();
     if (progress != lastProgress_) {
         lastProgress_ = progress;

@@ -13,16 +13,26 @@
 #include <portaudio.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <optional>
 
 namespace sono {
 
+// The latency a side suggests to PortAudio: its device's default low or
+// high latency, or a number of seconds.
+struct SuggestedLatency {
+    enum class Kind { Low, High, Seconds };
+    Kind kind = Kind::Low;
+    double seconds = 0.0;
+};
+
 struct StreamSide {
     bool used = false;
     PaDeviceIndex device = paNoDevice;
     int channels = 0;
+    SuggestedLatency latency{};
 };
 
 // What differs from one engine's stream to another's: the sides, the rate,
@@ -48,7 +58,7 @@ struct StreamPlan {
     PaStreamFinishedCallback *finished = nullptr;
     EndSignal *end = nullptr;
     // Frames the callback has moved so far (read while it runs).
-    int (*progress)(const void *userData) = nullptr;
+    std::int64_t (*progress)(const void *userData) = nullptr;
     // Whether the callback has handled the stream's last frame.
     bool (*reachedEnd)(const void *userData) = nullptr;
     // Makes a late callback touch no buffer (an atomic store).
@@ -117,12 +127,18 @@ public:
     bool running() const { return running_; }
     PaStream *stream() const { return stream_; }
     PaHostApiIndex hostApi() const { return hostApi_; }
+    // The latencies suggested to PortAudio (seconds; 0 for a side the stream
+    // does not have), and the frames per buffer asked of it.
+    PaTime requestedInputLatency() const { return requestedInput_; }
+    PaTime requestedOutputLatency() const { return requestedOutput_; }
+    unsigned long framesPerBuffer() const { return plan_.shape.framesPerBuffer; }
 
 private:
-    // The parameters of a side the stream has, with its device's default low
-    // latency; false, with `*refusal`, for a device it cannot open on.
-    bool sideParameters(const StreamSide &side, PaTime PaDeviceInfo::*latency, PaStreamParameters *parameters,
-                        PaError *refusal);
+    // The parameters of a side the stream has, with the latency it suggests
+    // (`low` and `high` are its device's defaults); false, with `*refusal`,
+    // for a device it cannot open on.
+    bool sideParameters(const StreamSide &side, PaTime PaDeviceInfo::*low, PaTime PaDeviceInfo::*high,
+                        PaStreamParameters *parameters, PaTime *requested, PaError *refusal);
     bool stalled();
     PaError endFinished();
     PaError endLost(PaError activity, bool stall);
@@ -136,7 +152,9 @@ private:
     PaStream *stream_ = nullptr;
     bool running_ = false;
     PaHostApiIndex hostApi_ = -1;
-    int lastProgress_ = 0;
+    PaTime requestedInput_ = 0.0;
+    PaTime requestedOutput_ = 0.0;
+    std::int64_t lastProgress_ = 0;
     std::chrono::steady_clock::time_point lastMove_;
 };
 

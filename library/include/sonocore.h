@@ -213,8 +213,11 @@ typedef struct sonoStreamSetup {
     int sampleRate;
 } sonoStreamSetup;
 
+/* The most columns a channel map names (see sonoStreamOptions). */
+#define SONO_MAX_MAPPED_CHANNELS 256
+
 typedef struct sonoStreamReport {
-    int frames;           /* frames moved */
+    int frames;           /* frames moved (at most INT_MAX; framesMoved counts on) */
     int underflows;       /* callbacks flagged with paOutputUnderflow (streams with output) */
     int overflows;        /* callbacks flagged with paInputOverflow (streams with input) */
     int firstXrun;        /* frame index of the first flagged callback, or -1 */
@@ -222,7 +225,56 @@ typedef struct sonoStreamReport {
     double outputLatency; /* seconds; 0 without output */
     double sampleRate;    /* the stream's own rate */
     char hostApi[64];     /* the host API's name; "" without a stream */
+    /* Since the stream options: */
+    long long framesMoved; /* frames moved, 64-bit */
+    int outChannels;       /* played columns (0 without output) */
+    int inChannels;        /* recorded columns (0 without input) */
+    int outChannelsMapped; /* non-zero: outChannelMap holds the columns' device channels */
+    int inChannelsMapped;  /* else column k was on channel k */
+    int outChannelMap[SONO_MAX_MAPPED_CHANNELS]; /* device channel, from 1, of each column */
+    int inChannelMap[SONO_MAX_MAPPED_CHANNELS];
+    int blockSize;                 /* frames per buffer asked of PortAudio; 0: PortAudio's choice */
+    double requestedInputLatency;  /* seconds suggested to PortAudio; 0 without input */
+    double requestedOutputLatency; /* seconds; 0 without output */
+    double started;                /* seconds since the epoch, right after the stream started; 0 without */
+    double onset;                  /* when the first played frame was due at the converter; NaN: no time */
+    double inputOnset;             /* when the first recorded frame was taken; NaN: no time */
+    long long passes;              /* whole passes of a looping play; 0 otherwise */
+    int loop;                      /* non-zero for a looping play */
 } sonoStreamReport;
+
+/* --- Stream options -------------------------------------------------------- */
+/* What a stream may be told beyond its devices, rate and channels. A zeroed
+ * record except for blockSize (SONO_BLOCK_SIZE_DEFAULT) asks for the stream
+ * each engine opens without options. */
+enum { SONO_LATENCY_LOW = 0, SONO_LATENCY_HIGH = 1, SONO_LATENCY_SECONDS = 2 };
+#define SONO_BLOCK_SIZE_DEFAULT (-1)
+
+typedef struct sonoStreamOptions {
+    /* The device channel, counted from 1, of each played (recorded) column,
+     * as many as the columns; NULL: column k on channel k. The stream opens
+     * as many channels as the highest one named; every other channel of it
+     * plays exact silence (is not recorded). Channels below 1, repeated, or
+     * more than SONO_MAX_MAPPED_CHANNELS columns: paInvalidChannelCount. */
+    const int *outChannelMap;
+    const int *inChannelMap;
+    int latency;           /* SONO_LATENCY_LOW (the devices' default low latency), _HIGH, _SECONDS */
+    double latencySeconds; /* with SONO_LATENCY_SECONDS: the latency suggested to PortAudio */
+    int blockSize; /* frames per buffer; SONO_BLOCK_SIZE_DEFAULT: the engine's own; 0: PortAudio's choice */
+    int loop;      /* non-zero: a background play starts over at its end until stopped */
+} sonoStreamOptions;
+
+/* pa_playwav with options: the same refusals and codes, on the stream the
+ * options shape (frames per buffer 256 by default, no flag). A loop gives
+ * paInvalidFlag: a blocking play would never end. NULL options: pa_playwav. */
+SONOCORE_API int playWithOptions(const float *samples, int sampleCount, int channels, int device,
+                                 int sampleRate, const sonoStreamOptions *options);
+/* recordIntoBlock with options (frames per buffer 1024 by default,
+ * paClipOff); `channels` is the number of recorded columns. A loop gives
+ * paInvalidFlag. NULL options: recordIntoBlock. */
+SONOCORE_API int recordWithOptions(int frames, int channels, int device, int sampleRate,
+                                   const sonoStreamOptions *options, sonoRecordingDestination destination,
+                                   void *context);
 
 /* Starts the background stream and returns once it runs: 0, SONO_STREAM_BUSY
  * while another one runs, or a PortAudio code (then nothing runs). A stream
@@ -233,6 +285,21 @@ typedef struct sonoStreamReport {
  * paInvalidChannelCount; a recording beyond the 32-bit range or beyond memory
  * paInsufficientMemory, before anything plays. */
 SONOCORE_API int startBackgroundStream(const sonoStreamSetup *setup);
+/* The same with options (NULL: none). A loop needs a play without input
+ * (else paInvalidFlag). */
+SONOCORE_API int startBackgroundStreamWithOptions(const sonoStreamSetup *setup,
+                                                  const sonoStreamOptions *options);
+/* The report so far of the stream that runs or ended unread (*active as
+ * for getBackgroundStreamStatus), a zero report with firstXrun -1 and NaN
+ * onsets without one. Returns what getBackgroundStreamStatus returns. */
+SONOCORE_API int getBackgroundStreamReport(int *active, sonoStreamReport *report);
+
+/* isFormatSupported for a stream shaped by options (NULL: none): the
+ * latency they suggest, and `channels` columns on the channels of the map of
+ * the direction asked about (the stream as wide as its highest channel; a
+ * map that is not one: paInvalidChannelCount). */
+SONOCORE_API int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
+                                              const sonoStreamOptions *options);
 /* *active is 1 while the stream runs, *frames the frames moved so far (both 0
  * without a stream). Returns 0, or the code of the failure that ended the
  * stream (paDeviceUnavailable for a lost device). */

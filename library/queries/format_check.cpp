@@ -4,7 +4,36 @@
 #include "portaudio_bracket.hpp"
 #include "stream_session.hpp"
 
+#include <algorithm>
+
+namespace {
+
+// The stream's width for `columns` columns on the channels of `map` (from 1,
+// null: channels 1..columns): the highest one; 0 for a map that is not one.
+int streamWidth(const int *map, int columns)
+{
+    if (map == nullptr) {
+        return columns;
+    }
+    int highest = 0;
+    for (int k = 0; k < columns; ++k) {
+        if (map[k] < 1 || std::find(map, map + k, map[k]) != map + k) {
+            return 0;
+        }
+        highest = std::max(highest, map[k]);
+    }
+    return highest;
+}
+
+} // namespace
+
 int isFormatSupported(int device, int channels, int sampleRate, int input)
+{
+    return isFormatSupportedWithOptions(device, channels, sampleRate, input, nullptr);
+}
+
+int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
+                                 const sonoStreamOptions *options)
 {
     const sono::StreamBracket bracket;
     if (!bracket.isOpen()) {
@@ -17,8 +46,20 @@ int isFormatSupported(int device, int channels, int sampleRate, int input)
     if (info == nullptr) {
         return refusal;
     }
-    const PaStreamParameters parameters = sono::parametersFor(
-        {true, device, channels}, input != 0 ? info->defaultLowInputLatency : info->defaultLowOutputLatency);
+    const int *map = options == nullptr ? nullptr
+                     : input != 0       ? options->inChannelMap
+                                        : options->outChannelMap;
+    const int width = streamWidth(map, channels);
+    if (map != nullptr && width == 0) {
+        return paInvalidChannelCount;
+    }
+    double latency = input != 0 ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
+    if (options != nullptr && options->latency == SONO_LATENCY_HIGH) {
+        latency = input != 0 ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    } else if (options != nullptr && options->latency == SONO_LATENCY_SECONDS) {
+        latency = options->latencySeconds;
+    }
+    const PaStreamParameters parameters = sono::parametersFor({true, device, width}, latency);
     const PaError code = Pa_IsFormatSupported(input != 0 ? &parameters : nullptr,
                                               input != 0 ? nullptr : &parameters, sampleRate);
     return code == paFormatIsSupported ? 0 : code;

@@ -35,9 +35,9 @@ expect libsonocore.so \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
     convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
     getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported \
-    getAlsaConfigProblem recordIntoBlock getErrorText \
+    getAlsaConfigProblem recordIntoBlock getErrorText playWithOptions recordWithOptions isFormatSupportedWithOptions \
     setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
-    waitBackgroundStream releaseBackgroundStream
+    waitBackgroundStream releaseBackgroundStream startBackgroundStreamWithOptions getBackgroundStreamReport
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

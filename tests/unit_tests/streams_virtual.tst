@@ -16,7 +16,11 @@ assert_checktrue(toc() < 1);
 assert_checkequal(r, []);
 assert_checkequal(typeof(report), "st");
 assert_checkequal(fieldnames(report), ["frames"; "underflows"; "overflows"; "first_xrun"; ..
-                                       "input_latency"; "output_latency"; "rate"; "hostapi"]);
+                                       "input_latency"; "output_latency"; "rate"; "hostapi"; ..
+                                       "outchannels"; "inchannels"; "blocksize"; "requested_output_latency"; ..
+                                       "requested_input_latency"; "started"; "onset"; "input_onset"]);
+assert_checkequal(report.outchannels, []);
+assert_checktrue(isnan(report.onset) & isnan(report.input_onset));
 assert_checkequal([report.frames, report.underflows, report.overflows, report.first_xrun], [0, 0, 0, -1]);
 assert_checkequal(report.hostapi, "");
 assert_checkequal(pa_wait(), []);
@@ -92,7 +96,7 @@ assert_checkerror("pa_playrec(y, 44100, ""2"")", "pa_playrec: Wrong type for inp
 assert_checkerror("pa_playrecwav(y, 44100, 2, 0, 7)", "pa_playrecwav: error: ""Invalid device"".");
 assert_checkerror("pa_playrecwav(int8(y))", "pa_playrecwav: Wrong type for input argument #1: A matrix expected.");
 assert_checkerror("pa_wait(1)", "pa_wait: Wrong number of input argument(s): 0 expected.");
-assert_checkerror("[a, b, c] = pa_status()", "pa_status: Wrong number of output argument(s): 0 to 2 expected.");
+assert_checkerror("[a, b, c, d] = pa_status()", "pa_status: Wrong number of output argument(s): 0 to 3 expected.");
 assert_checkequal(pa_wait(), []);
 
 // A device that only plays back, and one that only records, are no loop.
@@ -110,7 +114,9 @@ sono_virtualdevice_input([zeros(delay, 1); chirp; zeros(30000, 1)]);
 calls = ["[frames, seconds] = sono_looplatency()", "44100"
          "[frames, seconds] = sono_looplatency(44100)", "44100"
          "[frames, seconds] = sono_looplatency(48000, 0)", "48000"
-         "[frames, seconds] = sono_looplatency(8000, ""default"", 1)", "8000"];
+         "[frames, seconds] = sono_looplatency(8000, ""default"", 1)", "8000"
+         "[frames, seconds] = sono_looplatency(44100, ""latency"", ""high"", ""blocksize"", 512)", "44100"
+         "[frames, seconds] = sono_looplatency(44100, 0, ""LATENCY"", 0.1)", "44100"];
 for i = 1:size(calls, 1)
     execstr(calls(i, 1));
     assert_checkequal(frames, delay);
@@ -118,6 +124,10 @@ for i = 1:size(calls, 1)
 end
 frames = sono_looplatency(44100, 1, 0);
 assert_checkequal(frames, delay);
+frames = sono_looplatency(44100, 1, 0, "inchannels", 1, "outchannels", 1);
+assert_checkequal(frames, delay);
+assert_checkerror("sono_looplatency(44100, ""loop"", %t)", ..
+                  "sono_looplatency: option ""loop"" is for pa_play, whose play runs until pa_stop().");
 sono_looplatency(44100);
 assert_checkequal(ans, delay);
 sono_virtualdevice_input(x);

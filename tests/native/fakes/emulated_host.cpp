@@ -31,6 +31,16 @@ namespace emuhost {
 
 Value Value::scalar(double v) { return matrix(1, 1, {v}); }
 
+Value Value::boolean(bool b)
+{
+    Value value;
+    value.kind = Kind::Boolean;
+    value.rows = 1;
+    value.cols = 1;
+    value.ints = {b ? 1 : 0};
+    return value;
+}
+
 Value Value::complexScalar(double re, double im)
 {
     Value value = scalar(re);
@@ -325,6 +335,46 @@ int isVarComplex(void *ctx, int *address)
     emuhost::contextOf(ctx);
     const Value *v = emuhost::valueAt(address);
     return v != nullptr && v->isComplex();
+}
+
+int getInputArgumentType(void *ctx, int position)
+{
+    emuhost::contextOf(ctx);
+    const auto &inputs = hostState().inputs;
+    if (position < 1 || position > static_cast<int>(inputs.size())) {
+        return 0;
+    }
+    switch (inputs[static_cast<std::size_t>(position - 1)].kind) {
+    case Value::Kind::Double:
+        return sci_matrix;
+    case Value::Kind::String:
+        return sci_strings;
+    case Value::Kind::Boolean:
+        return sci_boolean;
+    case Value::Kind::Int8:
+    case Value::Kind::Int32:
+        return sci_ints;
+    default:
+        return 0;
+    }
+}
+
+int isBooleanType(void *ctx, int *address)
+{
+    emuhost::contextOf(ctx);
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr && v->kind == Value::Kind::Boolean;
+}
+
+int getScalarBoolean(void *ctx, int *address, int *value)
+{
+    emuhost::contextOf(ctx);
+    const Value *v = emuhost::valueAt(address);
+    if (v == nullptr || v->kind != Value::Kind::Boolean || v->ints.size() != 1) {
+        return 1;
+    }
+    *value = v->ints[0];
+    return 0;
 }
 
 int isStringType(void *ctx, int *address)
@@ -623,7 +673,14 @@ bool createStruct(int position, const StructField *fields, int count)
     v.cols = 1;
     for (int i = 0; i < count; ++i) {
         const StructField &f = fields[i];
-        v.fields.emplace_back(f.name, f.text != nullptr ? Value::text(f.text) : Value::scalar(f.number));
+        if (f.text != nullptr) {
+            v.fields.emplace_back(f.name, Value::text(f.text));
+        } else if (f.row != nullptr) {
+            v.fields.emplace_back(f.name, Value::matrix(f.rowLength == 0 ? 0 : 1, f.rowLength,
+                                                        std::vector<double>(f.row, f.row + f.rowLength)));
+        } else {
+            v.fields.emplace_back(f.name, Value::scalar(f.number));
+        }
     }
     hostState().created[position] = v;
     return true;

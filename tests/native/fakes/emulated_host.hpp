@@ -27,6 +27,7 @@ struct Value {
     std::vector<std::pair<std::string, Value>> fields; // a struct's, in order
 
     static Value scalar(double v);
+    static Value boolean(bool b);
     static Value complexScalar(double re, double im);
     static Value matrix(int rows, int cols, std::vector<double> columnMajor);
     static Value text(const std::string &s);

@@ -476,6 +476,13 @@ const PaStreamInfo *Pa_GetStreamInfo(PaStream *)
     return s.streamOpen ? &s.stream.info : nullptr;
 }
 
+PaTime Pa_GetStreamTime(PaStream *)
+{
+    enter("Pa_GetStreamTime");
+    auto &s = state();
+    return s.streamOpen ? s.script.streamTime : 0.0;
+}
+
 PaError Pa_StopStream(PaStream *)
 {
     const PaError code = enter("Pa_StopStream");

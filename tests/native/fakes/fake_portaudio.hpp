@@ -65,6 +65,8 @@ struct Script {
     // loaded JACK server that starts slowly.
     int startMilliseconds = 0;
     int silentLooks = 0;
+    // What Pa_GetStreamTime answers for an open stream.
+    double streamTime = 0.0;
     // What Pa_GetStreamInfo reports for the stream.
     double inputLatency = 0.011;
     double outputLatency = 0.022;

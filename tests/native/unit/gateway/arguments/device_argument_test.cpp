@@ -109,6 +109,34 @@ TEST_P(MatchingRules, PickExactlyOneDeviceOrSayWhichOnesInOneBracket)
 INSTANTIATE_TEST_SUITE_P(Table, MatchingRules, ::testing::ValuesIn(kMatchCases),
                          [](const auto &p) { return std::string(p.param.label); });
 
+// Scilab's error buffer holds about 4 KB: a long text is echoed cut short,
+// so that the message keeps its closing quote and its list of devices, and
+// the cut never splits a UTF-8 character.
+TEST_F(DeviceByName, ALongTextIsEchoedShortSoTheMessageStaysWhole)
+{
+    struct Case {
+        std::string text;
+        std::string echoed;
+    };
+    const std::string a200(200, 'a');
+    const std::vector<Case> cases = {
+        {a200, a200},                                               // short enough: whole
+        {std::string(5000, 'x'), std::string(200, 'x') + "\u2026"}, // cut at 200 bytes
+        // A two-byte character across the cut is left out whole.
+        {std::string(199, 'a') + "\u00e9" + std::string(4000, 'b'), std::string(199, 'a') + "\u2026"},
+    };
+    for (const Case &c : cases) {
+        emuhost::host().errors.clear();
+        int device = -99;
+        EXPECT_FALSE(sono::findDeviceByName("fn", c.text, Direction::output, &device));
+        ASSERT_EQ(emuhost::host().errors.size(), 1u);
+        const std::string &message = emuhost::host().errors.front();
+        EXPECT_EQ(message.substr(0, message.find("; devices are: ")),
+                  "fn: no output device matches \"" + c.echoed + "\"");
+        EXPECT_NE(message.find("; devices are: 0 \"filedev\""), std::string::npos);
+    }
+}
+
 TEST_F(DeviceByName, WithoutPortAudioNoDeviceMatches)
 {
     fakepa::failCall("Pa_Initialize", paUnanticipatedHostError);

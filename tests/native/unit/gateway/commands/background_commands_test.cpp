@@ -5,6 +5,7 @@
 #include "sonocore.h"
 #include "sonogate.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,14 @@ TEST_F(BackgroundCommands, IdleWaitReturnsTheEmptyMatrixAndAnEmptyReportWithoutP
     for (const auto &field : report().fields) {
         names.push_back(field.first);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"frames", "underflows", "overflows", "first_xrun",
-                                               "input_latency", "output_latency", "rate", "hostapi"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"frames", "underflows", "overflows", "first_xrun", "input_latency",
+                                        "output_latency", "rate", "hostapi", "outchannels", "inchannels",
+                                        "blocksize", "requested_output_latency", "requested_input_latency",
+                                        "started", "onset", "input_onset"}));
     EXPECT_EQ(report().field("frames").real, std::vector<double>{0});
+    EXPECT_TRUE(report().field("outchannels").real.empty());
+    EXPECT_TRUE(std::isnan(report().field("onset").real.at(0)));
     EXPECT_EQ(report().field("first_xrun").real, std::vector<double>{-1});
     EXPECT_EQ(report().field("hostapi").strings, std::vector<std::string>{""});
     EXPECT_TRUE(emuhost::host().console.empty());
@@ -420,7 +426,7 @@ TEST_F(BackgroundCommands, CountChecksComeFirst)
 {
     run(sci_pa_wait, "pa_wait", {Value::scalar(1)});
     EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{77});
-    run(sci_pa_status, "pa_status", {}, 3);
+    run(sci_pa_status, "pa_status", {}, 4);
     EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{78});
     run(sci_pa_playrecwav, "pa_playrecwav", {column(4)}, 3);
     EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{78});

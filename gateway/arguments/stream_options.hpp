@@ -1,0 +1,76 @@
+// The stream options: name/value pairs after a stream command's positional
+// arguments ("outchannels", [3 5], "latency", "high", ...). The positional
+// part ends at the first text argument (after the command's first
+// `required` arguments) that is an option name; names are compared ignoring
+// case. The options are told once, on the help page sono_streamoptions.
+#ifndef SONO_STREAM_OPTIONS_HPP
+#define SONO_STREAM_OPTIONS_HPP
+
+#include "argument_counts.hpp"
+#include "sonocore.h"
+
+#include <vector>
+
+namespace sono {
+
+// The options a command takes.
+enum OptionSet : unsigned {
+    kOutChannels = 1u << 0,
+    kInChannels = 1u << 1,
+    kLatency = 1u << 2,
+    kBlockSize = 1u << 3,
+    kLoop = 1u << 4,
+};
+
+struct StreamOptions {
+    bool given = false;           // any option at all
+    std::vector<int> outChannels; // device channels from 1; empty: not given
+    std::vector<int> inChannels;
+    int latency = SONO_LATENCY_LOW;
+    double latencySeconds = 0.0;
+    int blockSize = SONO_BLOCK_SIZE_DEFAULT;
+    bool loop = false;
+
+    // The library's record, pointing into this one; null without options.
+    const sonoStreamOptions *forLibrary();
+
+private:
+    sonoStreamOptions library_{};
+};
+
+// How a command's call is read: its positional arguments and its options.
+struct StreamCall {
+    int positional = 0; // how many positional arguments
+    StreamOptions options;
+};
+
+// The count checks and the options of a stream command whose positional
+// arguments are `inputs`. With `strict` (the newer commands), a call has
+// options from its first option name on, and a bad one is an error that
+// names the command, the option and what it expects, and lists the option
+// names. Without (pa_playwav, pa_recordwav, whose every call keeps its
+// answer), a call has options only when complete pairs of a known name and
+// a value follow the positional arguments; any other call is read as it
+// always was. False after raising a message; nothing has started then.
+bool readStreamCall(const char *fname, CountRange inputs, CountRange outputs, unsigned allowed, bool strict,
+                    StreamCall *call);
+
+// The recorded channels of a call that names "inchannels": a count omitted
+// (not among the `given` positional arguments, at `position`) becomes the
+// number of channels named; a count given that differs is an error:
+// "NAME: 3 channels asked for, but "inchannels" names 2." False then.
+bool reconcileInputCount(const char *fname, int given, int position, const StreamOptions &options,
+                         int *channels);
+
+// Refuses what the channel maps ask that the stream cannot do, before
+// PortAudio is asked to open it: a map whose length is not its side's
+// columns ("NAME: "outchannels" names 2 channels for 3 columns."), and a
+// channel above what the side's device has (a message that gives the
+// device's channel count). A side with no columns is not checked. False
+// after raising.
+bool checkChannelMaps(const char *fname, const StreamOptions &options, int outColumns, int outDevice,
+                      int inColumns, int inDevice);
+
+} // namespace sono
+
+#endif
