@@ -69,6 +69,19 @@ bool startStream(const char *fname, const char *source, const sonoStreamSetup &s
     return true;
 }
 
+bool startPlayRecord(const char *fname, const char *source, CountRange outputs)
+{
+    StreamCall stream;
+    if (!readStreamCall(fname, {1, 5}, outputs, kOutChannels | kInChannels | kLatency | kBlockSize, true,
+                        &stream)) {
+        return false;
+    }
+    sonoStreamSetup setup{};
+    SampleMatrix y;
+    return readPlayRecordSetup(fname, source, stream.positional, stream.options, &y, &setup) &&
+           startStream(fname, source, setup, stream.options, &y);
+}
+
 void returnEndedStream(const char *fname, const char *source)
 {
     int active = 0;

@@ -32,6 +32,10 @@ bool convertPlayedMatrix(const char *fname, const char *source, const SampleMatr
 // blocking recording raises it ("Invalid number of channels"). False then.
 bool checkInputChannels(const char *fname, const char *source, int channels);
 
+// pa_playrec's and pa_playrecwav's start: their count checks (`outputs`),
+// arguments and options read, then the stream started. False after raising.
+bool startPlayRecord(const char *fname, const char *source, CountRange outputs);
+
 // Starts the stream that `setup` and `options` describe; the library takes
 // over its samples whatever the outcome. Raises "NAME: a stream is already
 // running; pa_wait() or pa_stop() first." while another runs, or the

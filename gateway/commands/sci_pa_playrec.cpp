@@ -5,7 +5,6 @@
 #include "background_stream.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
-#include "stream_options.hpp"
 
 namespace {
 constexpr char kSource[] = "sci_pa_playrec";
@@ -13,16 +12,7 @@ constexpr char kSource[] = "sci_pa_playrec";
 
 int sci_pa_playrec(char *fname, int /*fnameLength*/)
 {
-    sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 5}, {0, 1},
-                              sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize,
-                              true, &stream)) {
-        return 0;
-    }
-    sonoStreamSetup setup{};
-    sono::SampleMatrix y;
-    if (!sono::readPlayRecordSetup(fname, kSource, stream.positional, stream.options, &y, &setup) ||
-        !sono::startStream(fname, kSource, setup, stream.options, &y)) {
+    if (!sono::startPlayRecord(fname, kSource, {0, 1})) {
         return 0;
     }
     sono::returnNothing();
