@@ -3,6 +3,7 @@
 #include "abandoned_records.hpp"
 #include "interrupt_check.hpp"
 #include "lost_device.hpp"
+#include "portaudio_stderr.hpp"
 #include "sonocore.h"
 #include "deadline_calls.hpp"
 #include "stream_timing.hpp"
@@ -79,13 +80,19 @@ PaError StreamSession::start()
     const PaStreamFlags flags = shape.flags;
     PaStreamCallback *const callback = shape.callback;
     void *const userData = plan_.userData;
-    const DeadlineResult opened = callWithinDeadline(
-        [input, output, hasInput, hasOutput, rate, frames, flags, callback,
-         userData](PaStream **stream) mutable {
-            return Pa_OpenStream(stream, hasInput ? &input : nullptr, hasOutput ? &output : nullptr, rate,
-                                 frames, flags, callback, userData);
-        },
-        &stream_);
+    // PortAudio prints a line on stderr for each check a refused open fails
+    // ("Expression '...' failed in ..."), though the refusal comes back as a
+    // code: kept off the console while the open runs.
+    const DeadlineResult opened = [&] {
+        const PortAudioStderrFilter quiet;
+        return callWithinDeadline(
+            [input, output, hasInput, hasOutput, rate, frames, flags, callback,
+             userData](PaStream **stream) mutable {
+                return Pa_OpenStream(stream, hasInput ? &input : nullptr, hasOutput ? &output : nullptr, rate,
+                                     frames, flags, callback, userData);
+            },
+            &stream_);
+    }();
     if (opened.stuck) {
         return giveUpStarting();
     }
@@ -96,8 +103,10 @@ PaError StreamSession::start()
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
-    const DeadlineResult started =
-        callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); }, &stream_);
+    const DeadlineResult started = [&] {
+        const PortAudioStderrFilter quiet;
+        return callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); }, &stream_);
+    }();
     if (started.stuck) {
         return giveUpStarting();
     }

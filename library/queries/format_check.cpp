@@ -2,6 +2,7 @@
 #include "sonocore.h"
 
 #include "portaudio_bracket.hpp"
+#include "portaudio_stderr.hpp"
 #include "stream_session.hpp"
 
 #include <algorithm>
@@ -60,7 +61,12 @@ int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int i
         latency = options->latencySeconds;
     }
     const PaStreamParameters parameters = sono::parametersFor({true, device, width}, latency);
-    const PaError code = Pa_IsFormatSupported(input != 0 ? &parameters : nullptr,
-                                              input != 0 ? nullptr : &parameters, sampleRate);
+    PaError code = paNoError;
+    {
+        // A refusal prints PortAudio's failed checks on stderr: kept off the console.
+        const sono::PortAudioStderrFilter quiet;
+        code = Pa_IsFormatSupported(input != 0 ? &parameters : nullptr, input != 0 ? nullptr : &parameters,
+                                    sampleRate);
+    }
     return code == paFormatIsSupported ? 0 : code;
 }

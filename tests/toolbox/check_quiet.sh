@@ -3,7 +3,8 @@
 # system's ALSA configuration as it is, with the ALSA plugins' configuration
 # hidden (as on a machine without libasound2-plugins; root only), and with a
 # JACK dummy server running or not. With SONO_VERBOSE=1 the libraries'
-# diagnostics appear again.
+# diagnostics appear again. Opens that PortAudio refuses write nothing on
+# stderr either, unless SONO_VERBOSE=1.
 #   usage: check_quiet.sh SCILAB_CLI TOOLBOX_ROOT LIBRARY_DIR
 set -u
 scilab=$1
@@ -65,6 +66,38 @@ expect_verbose() {
 export JACK_DEFAULT_SERVER="sono-quiet-none-$$"
 expect_quiet "no JACK server"
 expect_verbose "SONO_VERBOSE=1 lets libjack through" "Cannot connect to server"
+
+# Opens that PortAudio refuses (more channels than the device has) print its
+# failed checks ("Expression '...' failed in ...") on stderr, which the
+# toolbox keeps off; the commands' own output and errors stay as they are.
+refused_opens() {
+    sed -e "s|@PLAYBACK_FILE@|$work/out.raw|" -e "s|@CAPTURE_FILE@|$work/in.raw|" \
+        "$root/etc/virtual-device/asound.conf.in" >"$work/asound.conf"
+    : >"$work/in.raw"
+    ALSA_CONFIG_PATH=$work/asound.conf timeout 120 "$scilab" -nb -quit -e "sono_libdir = '$libdir';
+        exec('$root/loader.sce', -1);
+        [ok, why] = pa_isformatsupported(0, 44100, 300); mprintf('format %s\n', why);
+        execstr('pa_playwav(zeros(10, 300), 44100, 0)', 'errcatch'); mprintf('play %s\n', lasterror());" \
+        >"$work/out" 2>"$work/err" </dev/null
+}
+refused_opens
+if [ -s "$work/err" ] || ! grep -q '^format Invalid number of channels$' "$work/out" ||
+    ! grep -q '^play pa_playwav: error: "Invalid number of channels".$' "$work/out"; then
+    failed=$((failed + 1))
+    echo "FAIL refused opens: $(wc -l <"$work/err") stderr lines; stdout: $(tr '\n' '|' <"$work/out")"
+    head -n 5 "$work/err" | sed 's/^/    /'
+else
+    passed=$((passed + 1))
+    echo "PASS refused opens print nothing on stderr"
+fi
+SONO_VERBOSE=1 refused_opens
+if grep -q "^Expression '.*' failed in 'src/hostapi/alsa/pa_linux_alsa.c'" "$work/err"; then
+    passed=$((passed + 1))
+    echo "PASS SONO_VERBOSE=1 lets PortAudio's failed checks through ($(wc -l <"$work/err") stderr lines)"
+else
+    failed=$((failed + 1))
+    echo "FAIL SONO_VERBOSE=1: no failed check of PortAudio's on stderr"
+fi
 
 if [ -n "${SONO_QUIET_PRIVATE:-}" ] && [ -d /etc/alsa/conf.d ]; then
     mount -t tmpfs tmpfs /etc/alsa/conf.d
