@@ -2,9 +2,10 @@
 // ("Expression 'parameters->channelCount <= maxChans' failed in ..."), and
 // PortAudioStderrFilter keeps them off while everything else passes, unless
 // SONO_VERBOSE=1.
-#include "../../../../library/platform/portaudio_stderr.hpp"
+#include "portaudio_stderr.hpp"
 
 #include "alsa_fixture.hpp"
+#include "stderr_capture.hpp"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -26,32 +27,6 @@ namespace fs = std::filesystem;
 
 const std::string kChannelsLine = "Expression 'parameters->channelCount <= maxChans' failed in "
                                   "'src/hostapi/alsa/pa_linux_alsa.c', line: 1514\n";
-
-// What the process writes on fd 2 while `action` runs (fd 2 pointed at a
-// temporary file of the test's own meanwhile).
-template <typename Action>
-std::string stderrOf(Action action)
-{
-    std::fflush(stderr);
-    FILE *capture = std::tmpfile();
-    if (capture == nullptr) {
-        ADD_FAILURE() << "no temporary file";
-        return "";
-    }
-    const int saved = dup(STDERR_FILENO);
-    (void)dup2(fileno(capture), STDERR_FILENO);
-    action();
-    std::fflush(stderr);
-    (void)dup2(saved, STDERR_FILENO);
-    (void)close(saved);
-    std::rewind(capture);
-    std::string text;
-    for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) {
-        text.push_back(static_cast<char>(c));
-    }
-    std::fclose(capture);
-    return text;
-}
 
 void put(const std::string &text)
 {
@@ -127,7 +102,7 @@ protected:
         environment_.set("JACK_DEFAULT_SERVER", "sono-pastderr-absent-" + std::to_string(getpid()));
         environment_.set("SONO_VERBOSE", std::nullopt);
         // Started outside the captures: alsa-lib and libjack have their say here.
-        std::string ignored = stderrOf([this] { initialized_ = Pa_Initialize() == paNoError; });
+        std::string ignored = sonotest::stderrOf([this] { initialized_ = Pa_Initialize() == paNoError; });
         ASSERT_TRUE(initialized_);
         device_ = Pa_GetDefaultOutputDevice();
         ASSERT_NE(device_, paNoDevice);
@@ -177,12 +152,12 @@ protected:
 TEST_F(RefusedOpen, WithoutTheFilterPortAudioPrintsItsLines)
 {
     PaError code = paNoError;
-    const std::string opened = stderrOf([&] { code = openEightChannels(); });
+    const std::string opened = sonotest::stderrOf([&] { code = openEightChannels(); });
     EXPECT_EQ(code, paInvalidChannelCount);
     EXPECT_NE(opened.find(kChannelsLine), std::string::npos) << opened;
     EXPECT_TRUE(onlyPortAudiosLines(opened)) << opened;
 
-    const std::string asked = stderrOf([&] { code = askEightChannels(); });
+    const std::string asked = sonotest::stderrOf([&] { code = askEightChannels(); });
     EXPECT_EQ(code, paInvalidChannelCount);
     EXPECT_NE(asked.find(kChannelsLine), std::string::npos) << asked;
     EXPECT_TRUE(onlyPortAudiosLines(asked)) << asked;
@@ -193,7 +168,7 @@ TEST_F(RefusedOpen, TheFilterKeepsThemOffAndPassesTheRest)
     PaError opened = paNoError;
     PaError asked = paNoError;
     bool filtering = false;
-    const std::string text = stderrOf([&] {
+    const std::string text = sonotest::stderrOf([&] {
         const sono::PortAudioStderrFilter filter;
         filtering = filter.filtering();
         put("before\n");
@@ -211,7 +186,7 @@ TEST_F(RefusedOpen, TheFilterKeepsThemOffAndPassesTheRest)
 TEST_F(RefusedOpen, TheFilterCoversAnOpenOnAHelperThread)
 {
     PaError code = paNoError;
-    const std::string text = stderrOf([&] {
+    const std::string text = sonotest::stderrOf([&] {
         const sono::PortAudioStderrFilter filter;
         std::thread([&] { code = openEightChannels(); }).join();
     });
@@ -224,7 +199,7 @@ TEST_F(RefusedOpen, VerboseKeepsThem)
     setenv("SONO_VERBOSE", "1", 1);
     PaError code = paNoError;
     bool filtering = true;
-    const std::string text = stderrOf([&] {
+    const std::string text = sonotest::stderrOf([&] {
         const sono::PortAudioStderrFilter filter;
         filtering = filter.filtering();
         code = openEightChannels();
@@ -237,7 +212,7 @@ TEST_F(RefusedOpen, VerboseKeepsThem)
 TEST_F(RefusedOpen, TwoChannelsOpenQuietlyInsideTheFilter)
 {
     PaError code = paInternalError;
-    const std::string text = stderrOf([&] {
+    const std::string text = sonotest::stderrOf([&] {
         const sono::PortAudioStderrFilter filter;
         const PaStreamParameters parameters = output(2);
         PaStream *stream = nullptr;

@@ -1,6 +1,7 @@
 // On real PortAudio: alsa-lib's and libjack's diagnostics stay off stderr
 // unless SONO_VERBOSE=1, and a configuration that would make PortAudio abort
 // is refused before PortAudio starts.
+#include "stderr_capture.hpp"
 #include "sonocore.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the process writes on stderr while `action` runs.
-template <typename Action>
-std::string stderrOf(Action action)
-{
-    std::fflush(stderr);
-    FILE *capture = std::tmpfile();
-    if (capture == nullptr) {
-        ADD_FAILURE() << "no temporary file";
-        return "";
-    }
-    const int saved = dup(STDERR_FILENO);
-    (void)dup2(fileno(capture), STDERR_FILENO);
-    action();
-    std::fflush(stderr);
-    (void)dup2(saved, STDERR_FILENO);
-    (void)close(saved);
-    std::rewind(capture);
-    std::string text;
-    for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) {
-        text.push_back(static_cast<char>(c));
-    }
-    std::fclose(capture);
-    return text;
-}
 
 // A configuration of the test's own, and a JACK server name that no server
 // has, so that both libraries have something to complain about: alsa-lib a
@@ -74,11 +50,11 @@ protected:
 TEST_F(Diagnostics, QuietUnlessVerboseAsked)
 {
     int count = -1;
-    EXPECT_EQ(stderrOf([&] { count = getdevicecount(); }), "");
+    EXPECT_EQ(sonotest::stderrOf([&] { count = getdevicecount(); }), "");
     EXPECT_EQ(count, 2); // quietdev and default
 
     setenv("SONO_VERBOSE", "1", 1);
-    const std::string verbose = stderrOf([&] { count = getdevicecount(); });
+    const std::string verbose = sonotest::stderrOf([&] { count = getdevicecount(); });
     EXPECT_NE(verbose.find("ALSA lib"), std::string::npos) << verbose;
     EXPECT_NE(verbose.find("absent.conf"), std::string::npos) << verbose;
     EXPECT_NE(verbose.find("Cannot connect to server"), std::string::npos) << verbose;
@@ -87,15 +63,17 @@ TEST_F(Diagnostics, QuietUnlessVerboseAsked)
     // Back to quiet within the same process, already for the check of the
     // configuration that the gateway makes before every command.
     unsetenv("SONO_VERBOSE");
-    EXPECT_EQ(stderrOf([] { EXPECT_EQ(getAlsaConfigProblem(), SONO_ALSA_CONFIG_USABLE); }), "");
-    EXPECT_EQ(stderrOf([&] { count = getdevicecount(); }), "");
+    EXPECT_EQ(sonotest::stderrOf([] { EXPECT_EQ(getAlsaConfigProblem(), SONO_ALSA_CONFIG_USABLE); }), "");
+    EXPECT_EQ(sonotest::stderrOf([&] { count = getdevicecount(); }), "");
 }
 
 TEST_F(Diagnostics, EnginesAreQuietToo)
 {
     const float samples[512] = {};
     int code = -1;
-    EXPECT_EQ(stderrOf([&] { code = pa_playwav(samples, 512, 1, getDefaultOutputDeviceID(), 44100); }), "");
+    EXPECT_EQ(
+        sonotest::stderrOf([&] { code = pa_playwav(samples, 512, 1, getDefaultOutputDeviceID(), 44100); }),
+        "");
     EXPECT_EQ(code, 0);
 }
 
