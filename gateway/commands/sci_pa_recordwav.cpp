@@ -36,6 +36,10 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
     const int error =
         recordWithOptions(call.frames, call.settings.channels, call.settings.device, call.settings.rate,
                           stream.options.forLibrary(), sono::RecordingMatrix::allocate, &result);
+    if (result.refused()) {
+        result.raiseRefusal(fname);
+        return 0;
+    }
     if (error != 0) {
         sono::raiseEngineError(fname, error, kSource);
         return 0;

@@ -25,9 +25,16 @@ double *RecordingMatrix::allocate(void *context, int frames, int channels)
 {
     auto *const matrix = static_cast<RecordingMatrix *>(context);
     double *values = nullptr;
-    const SciErr status = allocMatrixOfDouble(pvApiCtx, matrix->position_, frames, channels, &values);
-    matrix->made_ = status.iErr == 0 && values != nullptr;
+    matrix->status_ = allocMatrixOfDouble(pvApiCtx, matrix->position_, frames, channels, &values);
+    matrix->made_ = matrix->status_.iErr == 0 && values != nullptr;
+    matrix->refused_ = !matrix->made_;
     return matrix->made_ ? values : nullptr;
+}
+
+void RecordingMatrix::raiseRefusal(const char *fname)
+{
+    Scierror(999, _("%s: Memory allocation error.\n"), fname);
+    printError(&status_, 0);
 }
 
 void RecordingMatrix::finish()

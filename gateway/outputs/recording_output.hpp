@@ -17,7 +17,7 @@ bool createRecording(const char *fname, int position, double *block, int frames,
 
 // The interpreter's matrix that a recording is converted straight into
 // (recordIntoBlock's destination), created at `position` when the library
-// asks for it. A matrix the host refuses is the library's lack of memory.
+// asks for it, before the stream opens.
 class RecordingMatrix {
 public:
     explicit RecordingMatrix(int position) : position_(position) {}
@@ -29,9 +29,17 @@ public:
     // matrix.
     void finish();
 
+    // Whether the host refused the matrix; then raiseRefusal says so as a
+    // refused result always has: "NAME: Memory allocation error.", with the
+    // host's status.
+    bool refused() const { return refused_; }
+    void raiseRefusal(const char *fname);
+
 private:
     int position_;
     bool made_ = false;
+    bool refused_ = false;
+    SciErr status_{};
 };
 
 } // namespace sono

@@ -322,10 +322,15 @@ INSTANTIATE_TEST_SUITE_P(Each, RecordCommandEngineFailure, ::testing::ValuesIn(k
 
 // Before, such a recording came back as [] with no error: data lost and
 // reported as success.
+// Either refusal comes before the stream opens: the library's float buffer
+// as the library's lack of memory, the interpreter's result matrix as the
+// command's own allocation error with the host's status, as it always was.
 struct NoRoom {
     const char *name;
     int refuseHeapBlock; // the engine's float buffer
     int refuseMatrixAt;  // the interpreter's result matrix
+    const char *message;
+    const char *printed;
 };
 
 class RecordCommandNoRoom : public RecordCommand, public ::testing::WithParamInterface<NoRoom> {};
@@ -338,15 +343,18 @@ TEST_P(RecordCommandNoRoom, IsAnErrorBeforeTheStream)
         emuhost::host().failCreateAt = GetParam().refuseMatrixAt;
     }
     run();
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "pa_recordwav: error: \"Insufficient memory\".\n");
+    EXPECT_EQ(errors(), std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(emuhost::host().printed, GetParam().printed);
     EXPECT_EQ(emuhost::output(1), nullptr);
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 0);
     EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, RecordCommandNoRoom,
-                         ::testing::Values(NoRoom{"ForTheBuffer", 1, 0}, NoRoom{"ForTheResult", 0, 3}),
-                         [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Each, RecordCommandNoRoom,
+    ::testing::Values(NoRoom{"ForTheBuffer", 1, 0, "pa_recordwav: error: \"Insufficient memory\".\n", ""},
+                      NoRoom{"ForTheResult", 0, 3, "pa_recordwav: Memory allocation error.\n",
+                             "emulated host: no room for the matrix\n"}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace
