@@ -12,16 +12,17 @@
 namespace sono {
 
 // Allocates `count` elements of T from the host's heap, tagged with the
-// caller's source name and line. The byte count is formed in 64 bits from a
-// non-negative element count, so it cannot wrap. A large block asks for huge
+// caller's source name and line. A negative count, or one whose byte count
+// would not fit a size_t (checked before the product is formed, so that it
+// cannot wrap into a small block), gives null. A large block asks for huge
 // pages before anyone touches it (huge_pages.hpp).
 template <typename T>
 T *hostAllocArray(std::int64_t count, const char *source, int line)
 {
-    const auto bytes = static_cast<std::uint64_t>(count) * sizeof(T);
-    if (count < 0 || bytes > SIZE_MAX) {
+    if (count < 0 || static_cast<std::uint64_t>(count) > SIZE_MAX / sizeof(T)) {
         return nullptr;
     }
+    const auto bytes = static_cast<std::uint64_t>(count) * sizeof(T);
     void *const block = MyHeapAlloc(static_cast<std::size_t>(bytes), source, line);
     if (block != nullptr) {
         adviseHugePages(block, static_cast<std::size_t>(bytes));
