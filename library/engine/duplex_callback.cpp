@@ -103,9 +103,17 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
     if (!live) {
         return paAbort;
     }
-    if (index == 0 && timeInfo != nullptr) {
-        record.firstOutputTime = timeInfo->outputBufferDacTime;
-        record.firstInputTime = timeInfo->inputBufferAdcTime;
+    if (timeInfo != nullptr) {
+        if (index == 0) {
+            record.firstOutputTime = timeInfo->outputBufferDacTime;
+            record.firstInputTime = timeInfo->inputBufferAdcTime;
+            record.firstCallbackTime = timeInfo->currentTime;
+            record.firstBufferFrames = buffer;
+        }
+        // Rewritten at every callback while the interpreter's thread may
+        // read it: an atomic store of the value alone.
+        const double now = timeInfo->currentTime;
+        __atomic_store(&record.latestCallbackTime, &now, __ATOMIC_RELAXED);
     }
     countXruns(record, statusFlags, index);
     const std::int64_t next = index + buffer;
@@ -125,6 +133,20 @@ std::int64_t framesToMove(const DuplexRecord &record)
 }
 
 void neutralise(DuplexRecord &record) { store(record.live, 0); }
+
+bool ranAtItsClock(const DuplexRecord &record, double sampleRate)
+{
+    // The latest callback started this many frames after the first one, at
+    // the least (its buffers as long as the first, or longer).
+    const std::int64_t later = load(record.frameIndex) - 2 * record.firstBufferFrames;
+    if (later <= 0 || sampleRate <= 0.0) {
+        return true;
+    }
+    double latest = 0.0;
+    __atomic_load(&record.latestCallbackTime, &latest, __ATOMIC_RELAXED);
+    const double elapsed = latest - record.firstCallbackTime;
+    return elapsed >= 0.5 * static_cast<double>(later) / sampleRate;
+}
 
 std::int64_t passesPlayed(const DuplexRecord &record)
 {

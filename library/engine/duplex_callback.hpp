@@ -37,7 +37,20 @@ struct DuplexRecord {
     // was taken; 0 where PortAudio gave none. Published with frameIndex.
     double firstOutputTime = 0.0;
     double firstInputTime = 0.0;
+    // PortAudio's stream time at the first and the latest callback (the
+    // latter stored atomically), and the first buffer's frames: how fast the
+    // stream runs against its clock.
+    double firstCallbackTime = 0.0;
+    double latestCallbackTime = 0.0;
+    std::int64_t firstBufferFrames = 0;
 };
+
+// Whether the stream's frames went at its clock's pace: a device without a
+// clock (a null sink) takes them as fast as the machine gives them, so that
+// its callbacks' times advance far less than the frames they moved, and
+// PortAudio's times then say nothing of a converter. A stream of one buffer
+// tells nothing and counts as clocked. Read after frameIndex.
+bool ranAtItsClock(const DuplexRecord &record, double sampleRate);
 
 int duplexCallback(const void *input, void *output, unsigned long frameCount,
                    const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,

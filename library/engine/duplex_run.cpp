@@ -190,8 +190,9 @@ void countStream(const DuplexRun &run, sonoStreamReport *report)
     for (int k = 0; k < record.inChannels && k < SONO_MAX_MAPPED_CHANNELS; ++k) {
         report->inChannelMap[k] = (record.inMap != nullptr ? record.inMap[k] : k) + 1;
     }
-    // The first buffer's times are published with its frames.
-    if (moved > 0) {
+    // The first buffer's times are published with its frames; they mean
+    // nothing on a device without a clock.
+    if (moved > 0 && ranAtItsClock(record, report->sampleRate)) {
         if (record.outChannels > 0) {
             report->onset = onSystemClock(record.firstOutputTime, run);
         }

@@ -88,6 +88,14 @@ assert_checktrue(report.frames > 300);
 assert_checkequal(q, y(modulo(0:report.frames - 1, 300) + 1, :));
 assert_checkequal(report.passes, floor(report.frames / 300));
 
+// The file device has no clock: a stream of many buffers runs at the
+// machine's speed, and its onsets are %nan (the times PortAudio gives there
+// say nothing of a converter); its start is still told.
+pa_play(zeros(44100, 2), 44100, 0);
+[r, report] = pa_wait();
+assert_checktrue(isnan(report.onset) & isnan(report.input_onset));
+assert_checktrue(report.started > 1.7e9);
+
 // Latency: "high" and a number of seconds reach PortAudio, which opens the
 // device with a longer buffer; the report gives both.
 pa_play(y, 44100, 0);

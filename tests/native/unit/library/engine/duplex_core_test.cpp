@@ -90,6 +90,43 @@ TEST_F(DuplexCore, ALoopingPlayStartsOverSampleExactAcrossBuffers)
     EXPECT_EQ(late, std::vector<float>(4, 0.0f));
 }
 
+// How fast the callbacks' times advance against the frames tells a device
+// with a clock from one without (a null sink takes frames at the machine's
+// speed, and PortAudio's times of it mean nothing).
+struct Pace {
+    const char *name;
+    int buffers;
+    double secondsPerBuffer; // between two callbacks' currentTime
+    bool clocked;
+};
+
+void PrintTo(const Pace &p, std::ostream *os) { *os << p.name; }
+
+class DuplexCorePace : public DuplexCore, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(DuplexCorePace, TellsAStreamThatRanAtItsClock)
+{
+    const Pace &pace = GetParam();
+    const std::vector<float> play(48000, 0.25f);
+    Prepared p = prepare(play, 1, 0, 48000, nullptr);
+    ASSERT_EQ(p.code, paNoError);
+    std::vector<float> out(256);
+    for (int buffer = 0; buffer < pace.buffers; ++buffer) {
+        PaStreamCallbackTimeInfo time{};
+        time.currentTime = 100.0 + buffer * pace.secondsPerBuffer;
+        time.outputBufferDacTime = time.currentTime + 0.01;
+        (void)sono::duplexCallback(nullptr, out.data(), 256, &time, 0, &p.run->record);
+    }
+    EXPECT_EQ(sono::ranAtItsClock(p.run->record, 48000.0), pace.clocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DuplexCorePace,
+                         ::testing::Values(Pace{"RealTime", 40, 256.0 / 48000, true},
+                                           Pace{"AFifthSlow", 40, 0.8 * 256.0 / 48000, true},
+                                           Pace{"NoClock", 40, 0.0001, false},
+                                           Pace{"TwoBuffersTellNothing", 2, 0.0, true}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 struct Refusal {
     const char *name;
     std::vector<int> outMap;
