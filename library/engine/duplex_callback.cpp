@@ -112,7 +112,7 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
         }
         // Rewritten at every callback while the interpreter's thread may
         // read it: an atomic store of the value alone.
-        const double now = timeInfo->currentTime;
+        double now = timeInfo->currentTime;
         __atomic_store(&record.latestCallbackTime, &now, __ATOMIC_RELAXED);
     }
     countXruns(record, statusFlags, index);
