@@ -28,7 +28,12 @@ const Option kOptions[] = {
     {"latency", kLatency, "\"low\", \"high\" or a number of seconds >= 0"},
     {"blocksize", kBlockSize, "a whole number >= 0 (frames per buffer; 0: PortAudio chooses)"},
     {"loop", kLoop, "%t or %f"},
+    {"buffer", kBuffer, "a number of seconds > 0 (the capacity of each queue)"},
 };
+
+// The names that make pa_playwav's and pa_recordwav's calls read as having
+// options; a name added later leaves those calls read as they were.
+constexpr unsigned kFirstOptions = kOutChannels | kInChannels | kLatency | kBlockSize | kLoop;
 
 std::string lowered(std::string text)
 {
@@ -59,21 +64,21 @@ bool textAt(int position, std::string *text)
     return true;
 }
 
-const Option *optionNamed(const std::string &text)
+const Option *optionNamed(const std::string &text, unsigned among = ~0u)
 {
     const std::string name = lowered(text);
     for (const Option &option : kOptions) {
-        if (name == option.name) {
+        if (name == option.name && (among & option.flag) != 0) {
             return &option;
         }
     }
     return nullptr;
 }
 
-const Option *optionAt(int position)
+const Option *optionAt(int position, unsigned among = ~0u)
 {
     std::string text;
-    return textAt(position, &text) ? optionNamed(text) : nullptr;
+    return textAt(position, &text) ? optionNamed(text, among) : nullptr;
 }
 
 // The first position from `from` on that holds an option name, or 0.
@@ -88,14 +93,14 @@ int firstOptionName(int from, int total)
 }
 
 // Whether the inputs from `first` to `total` are name/value pairs, every
-// name a known one.
-bool completePairs(int first, int total)
+// name one of `among`.
+bool completePairs(int first, int total, unsigned among)
 {
     if ((total - first + 1) % 2 != 0) {
         return false;
     }
     for (int position = first; position <= total; position += 2) {
-        if (optionAt(position) == nullptr) {
+        if (optionAt(position, among) == nullptr) {
             return false;
         }
     }
@@ -210,6 +215,13 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
         }
         options->blockSize = static_cast<int>(values[0]);
         return true;
+    case kBuffer:
+        if (!realVector(address, &values) || values.size() != 1 || !std::isfinite(values[0]) ||
+            values[0] <= 0.0) {
+            return false;
+        }
+        options->bufferSeconds = values[0];
+        return true;
     case kLoop: {
         int flag = 0;
         if (isBooleanType(pvApiCtx, address) == 0 || !isSingleElement(address) ||
@@ -304,7 +316,7 @@ bool readStreamCall(const char *fname, CountRange inputs, CountRange outputs, un
     }
     bool withOptions = first != 0 && first - 1 <= inputs.most;
     if (withOptions && !strict) {
-        withOptions = completePairs(first, total);
+        withOptions = completePairs(first, total, kFirstOptions);
     }
     if (!withOptions) {
         call->positional = total;
@@ -315,13 +327,15 @@ bool readStreamCall(const char *fname, CountRange inputs, CountRange outputs, un
            readPairs(fname, first, total, allowed, &call->options);
 }
 
-bool reconcileInputCount(const char *fname, int given, int position, const StreamOptions &options,
-                         int *channels)
+namespace {
+
+bool reconcileCount(const char *fname, int given, int position, const std::vector<int> &map,
+                    const char *option, int *channels)
 {
-    if (options.inChannels.empty()) {
+    if (map.empty()) {
         return true;
     }
-    const int named = static_cast<int>(options.inChannels.size());
+    const int named = static_cast<int>(map.size());
     if (given < position) {
         *channels = named;
         return true;
@@ -329,8 +343,22 @@ bool reconcileInputCount(const char *fname, int given, int position, const Strea
     if (*channels == named) {
         return true;
     }
-    Scierror(999, _("%s: %d channels asked for, but \"inchannels\" names %d.\n"), fname, *channels, named);
+    Scierror(999, _("%s: %d channels asked for, but \"%s\" names %d.\n"), fname, *channels, option, named);
     return false;
+}
+
+} // namespace
+
+bool reconcileInputCount(const char *fname, int given, int position, const StreamOptions &options,
+                         int *channels)
+{
+    return reconcileCount(fname, given, position, options.inChannels, "inchannels", channels);
+}
+
+bool reconcileOutputCount(const char *fname, int given, int position, const StreamOptions &options,
+                          int *channels)
+{
+    return reconcileCount(fname, given, position, options.outChannels, "outchannels", channels);
 }
 
 namespace {

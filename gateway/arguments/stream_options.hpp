@@ -20,6 +20,7 @@ enum OptionSet : unsigned {
     kLatency = 1u << 2,
     kBlockSize = 1u << 3,
     kLoop = 1u << 4,
+    kBuffer = 1u << 5,
 };
 
 struct StreamOptions {
@@ -30,6 +31,7 @@ struct StreamOptions {
     double latencySeconds = 0.0;
     int blockSize = SONO_BLOCK_SIZE_DEFAULT;
     bool loop = false;
+    double bufferSeconds = 2.0; // a block stream's queues
 
     // The library's record, pointing into this one; null without options.
     const sonoStreamOptions *forLibrary();
@@ -61,6 +63,10 @@ bool readStreamCall(const char *fname, CountRange inputs, CountRange outputs, un
 // "NAME: 3 channels asked for, but "inchannels" names 2." False then.
 bool reconcileInputCount(const char *fname, int given, int position, const StreamOptions &options,
                          int *channels);
+
+// The same for the played channels and "outchannels".
+bool reconcileOutputCount(const char *fname, int given, int position, const StreamOptions &options,
+                          int *channels);
 
 // Refuses what the channel maps ask that the stream cannot do, before
 // PortAudio is asked to open it: a map whose length is not its side's

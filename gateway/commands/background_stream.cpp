@@ -86,7 +86,7 @@ void returnEndedStream(const char *fname, const char *source)
 {
     int active = 0;
     sonoStreamReport live{};
-    if (getBackgroundStreamReport(&active, &live) == 0 && active != 0 && live.loop != 0) {
+    if (getBackgroundStreamReport(&active, &live) == 0 && live.untilStopped != 0) {
         Scierror(999, _("%s: the stream runs until pa_stop(); call pa_stop() first.\n"), fname);
         return;
     }
@@ -97,6 +97,7 @@ void returnEndedStream(const char *fname, const char *source)
     watchInterrupt();
     double *block = waitBackgroundStream(&frames, &channels, &report, &error);
     warnAboutXruns(fname, report);
+    warnAboutGaps(fname, report);
     if (error != 0) {
         if (block != nullptr) {
             MyHeapFree(block, source, __LINE__);

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace sono {
@@ -46,7 +47,7 @@ bool createReport(const char *fname, int position, const sonoStreamReport &repor
         {"frames", static_cast<double>(report.framesMoved), nullptr},
         {"underflows", static_cast<double>(report.underflows), nullptr},
         {"overflows", static_cast<double>(report.overflows), nullptr},
-        {"first_xrun", static_cast<double>(report.firstXrun), nullptr},
+        {"first_xrun", static_cast<double>(report.firstXrunFrame), nullptr},
         {"input_latency", report.inputLatency, nullptr},
         {"output_latency", report.outputLatency, nullptr},
         {"rate", report.sampleRate, nullptr},
@@ -63,6 +64,19 @@ bool createReport(const char *fname, int position, const sonoStreamReport &repor
     if (report.loop != 0) {
         fields.push_back({"passes", static_cast<double>(report.passes), nullptr});
     }
+    if (report.blockStream != 0) {
+        const std::vector<StructField> queues = {
+            {"written", static_cast<double>(report.written), nullptr},
+            {"first_written", static_cast<double>(report.firstWritten), nullptr},
+            {"queued", static_cast<double>(report.queued), nullptr},
+            {"starved", static_cast<double>(report.starved), nullptr},
+            {"first_starved", static_cast<double>(report.firstStarved), nullptr},
+            {"dropped", static_cast<double>(report.dropped), nullptr},
+            {"first_dropped", static_cast<double>(report.firstDropped), nullptr},
+            {"unread", static_cast<double>(report.unread), nullptr},
+        };
+        fields.insert(fields.end(), queues.begin(), queues.end());
+    }
     if (!createStruct(position, fields.data(), static_cast<int>(fields.size()))) {
         Scierror(999, _("%s: Memory allocation error.\n"), fname);
         return false;
@@ -78,8 +92,26 @@ void warnAboutXruns(const char *fname, const sonoStreamReport &report)
     if (getWarningMode() == 0) {
         return;
     }
-    sciprint(_("WARNING: %s: %d output underflows and %d input overflows; the first at frame %d.\n"), fname,
-             report.underflows, report.overflows, report.firstXrun);
+    sciprint(_("WARNING: %s: %d output underflows and %d input overflows; the first at frame %lld.\n"), fname,
+             report.underflows, report.overflows, report.firstXrunFrame);
+}
+
+void warnAboutGaps(const char *fname, const sonoStreamReport &report)
+{
+    if (report.blockStream == 0 || (report.starved == 0 && report.dropped == 0) || getWarningMode() == 0) {
+        return;
+    }
+    std::string text;
+    if (report.starved != 0) {
+        text += "the output queue ran dry for " + std::to_string(report.starved) +
+                " frames of silence (the first gap at frame " + std::to_string(report.firstStarved) + ")";
+    }
+    if (report.dropped != 0) {
+        text += text.empty() ? "" : "; ";
+        text += "the full input queue dropped " + std::to_string(report.dropped) +
+                " recorded frames (the first at frame " + std::to_string(report.firstDropped) + ")";
+    }
+    sciprint(_("WARNING: %s: %s.\n"), fname, text.c_str());
 }
 
 } // namespace sono

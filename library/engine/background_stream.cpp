@@ -6,6 +6,8 @@
 #include "duplex_run.hpp"
 #include "end_signal.hpp"
 #include "host_block.hpp"
+#include "interrupt_check.hpp"
+#include "queue_feed.hpp"
 #include "stream_plan.hpp"
 #include "stream_session.hpp"
 
@@ -29,6 +31,7 @@ struct Background {
     sono::HostBlock<double> result{nullptr, kSource};
     PaError failure = paNoError;
     sonoStreamReport report{};
+    sono::CarriedFrames carried; // a block stream's frames taken by an interrupted read
 
     // At exit: a running stream is ended (a JACK one given up, see
     // StreamSession::endAtExit), a lost one left alone, and nothing waits
@@ -73,6 +76,7 @@ struct Background {
         session.reset();
         run.reset();
         result.reset();
+        carried.clear();
         failure = paNoError;
         report = sono::emptyReport();
     }
@@ -82,6 +86,28 @@ Background &background()
 {
     static Background state;
     return state;
+}
+
+// Starts the session of a prepared run; the run and its recording's block
+// stay with `bg` once it runs.
+PaError startRun(Background &bg, std::shared_ptr<sono::DuplexRun> run, const sono::StreamShape &shape,
+                 sono::HostBlock<double> result)
+{
+    std::unique_ptr<sono::StreamSession> session;
+    try {
+        session = std::make_unique<sono::StreamSession>(sono::planFor(run, shape));
+    } catch (const std::bad_alloc &) {
+        return paInsufficientMemory;
+    }
+    const PaError code = session->start();
+    if (code != paNoError) {
+        return code;
+    }
+    sono::describeStream(*session, *run, &bg.report);
+    bg.session = std::move(session);
+    bg.run = std::move(run);
+    bg.result = std::move(result);
+    return paNoError;
 }
 
 PaError startIn(Background &bg, const sonoStreamSetup &setup, const sonoStreamOptions *options,
@@ -105,21 +131,64 @@ PaError startIn(Background &bg, const sonoStreamSetup &setup, const sonoStreamOp
             return paInsufficientMemory;
         }
     }
-    std::unique_ptr<sono::StreamSession> session;
-    try {
-        session = std::make_unique<sono::StreamSession>(sono::planFor(run, shape));
-    } catch (const std::bad_alloc &) {
-        return paInsufficientMemory;
+    return startRun(bg, std::move(run), shape, std::move(result));
+}
+
+// The block stream's frames not yet read, the carried ones first, as planar
+// doubles of a new block: null without any (or without memory for them).
+double *unreadFrames(Background &bg, int *frames, int *channels)
+{
+    sono::FrameRing *queue = bg.run->record.inQueue;
+    if (queue == nullptr) {
+        return nullptr;
     }
-    const PaError code = session->start();
-    if (code != paNoError) {
-        return code;
+    const std::size_t count = bg.carried.frames() + queue->readable();
+    const std::size_t width = queue->channels();
+    if (count == 0 || count > INT32_MAX || count * width > INT32_MAX) {
+        return nullptr;
     }
-    sono::describeStream(*session, *run, &bg.report);
-    bg.session = std::move(session);
-    bg.run = std::move(run);
-    bg.result = std::move(result);
+    sono::HostBlock<double> block(
+        sono::hostAllocArray<double>(static_cast<std::int64_t>(count * width), kSource, __LINE__), kSource);
+    if (!block) {
+        return nullptr;
+    }
+    const sono::PlanarDoubles planar{block.get(), count, width};
+    (void)sono::readFrames(*queue, bg.carried, planar, 0.0, [] { return paNoError; });
+    *frames = static_cast<int>(count);
+    *channels = static_cast<int>(width);
+    return block.release();
+}
+
+// Why a block stream's side cannot be written or read now, or 0.
+PaError blockSideRefusal(Background &bg, sono::FrameRing *sono::DuplexRecord::*side)
+{
+    if (!bg.run) {
+        return SONO_NO_STREAM;
+    }
+    if (!sono::fedByQueues(bg.run->record)) {
+        return SONO_NOT_BLOCK_STREAM;
+    }
+    if (bg.run->record.*side == nullptr) {
+        return SONO_NO_SUCH_SIDE;
+    }
+    if (!bg.stillRunning()) {
+        return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
+    }
     return paNoError;
+}
+
+// What ends a block stream's wait: the caller's interrupt, or the stream's end.
+auto waitStopper(Background &bg)
+{
+    return [&bg]() -> PaError {
+        if (sono::interruptRequested()) {
+            return SONO_INTERRUPTED;
+        }
+        if (!bg.stillRunning()) {
+            return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
+        }
+        return paNoError;
+    };
 }
 
 // The recording's first `moved` frames, planar, in the block taken at start.
@@ -168,8 +237,86 @@ int getBackgroundStreamReport(int *active, sonoStreamReport *report)
     *report = bg.report;
     if (bg.run) {
         sono::countStream(*bg.run, report);
+        report->unread += static_cast<long long>(bg.carried.frames());
+        const bool endless = report->loop != 0 || (report->blockStream != 0 && report->outChannels == 0);
+        report->untilStopped = *active != 0 && endless ? 1 : 0;
     }
     return bg.failure;
+}
+
+int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options)
+{
+    if (setup == nullptr) {
+        return paBadBufferPtr;
+    }
+    Background &bg = background();
+    if (bg.stillRunning()) {
+        return SONO_STREAM_BUSY;
+    }
+    bg.forget();
+    std::shared_ptr<sono::DuplexRun> run;
+    sono::StreamShape shape;
+    const PaError refusal = sono::prepareBlockRun(*setup, options, kBackground, &run, &shape);
+    if (refusal != paNoError) {
+        return refusal;
+    }
+    return startRun(bg, std::move(run), shape, sono::HostBlock<double>(nullptr, kSource));
+}
+
+int writeBlockStream(const double *samples, int frames, int channels, int *written)
+{
+    *written = 0;
+    Background &bg = background();
+    const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::outQueue);
+    if (refusal != paNoError) {
+        return refusal;
+    }
+    if (frames == 0) {
+        return paNoError;
+    }
+    sono::FrameRing &queue = *bg.run->record.outQueue;
+    if (channels != static_cast<int>(queue.channels())) {
+        return paInvalidChannelCount;
+    }
+    if (frames < 0 || samples == nullptr) {
+        return paBadBufferPtr;
+    }
+    std::size_t done = 0;
+    const sono::PlanarDoubles block{const_cast<double *>(samples), static_cast<std::size_t>(frames),
+                                    static_cast<std::size_t>(channels)};
+    const PaError code = sono::writeFrames(queue, block, bg.report.sampleRate, waitStopper(bg), &done);
+    *written = static_cast<int>(done);
+    return code;
+}
+
+int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read)
+{
+    *read = 0;
+    Background &bg = background();
+    const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::inQueue);
+    if (refusal != paNoError) {
+        return refusal;
+    }
+    sono::FrameRing &queue = *bg.run->record.inQueue;
+    const std::size_t width = queue.channels();
+    const std::size_t count =
+        frames >= 0 ? static_cast<std::size_t>(frames) : bg.carried.frames() + queue.readable();
+    if (count > INT32_MAX || count * width > INT32_MAX) {
+        return paInsufficientMemory;
+    }
+    if (count == 0) {
+        return paNoError;
+    }
+    double *block = destination(context, static_cast<int>(count), static_cast<int>(width));
+    if (block == nullptr) {
+        return paInsufficientMemory;
+    }
+    const sono::PlanarDoubles planar{block, count, width};
+    const PaError code = sono::readFrames(queue, bg.carried, planar, bg.report.sampleRate, waitStopper(bg));
+    if (code == paNoError) {
+        *read = static_cast<int>(count);
+    }
+    return code;
 }
 
 int getBackgroundStreamStatus(int *active, int *frames)
@@ -202,6 +349,8 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
         return nullptr;
     }
     if (bg.session) {
+        // A block stream plays out what is queued, then ends.
+        __atomic_store_n(&bg.run->record.draining, 1, __ATOMIC_RELEASE);
         const PaError outcome = bg.session->runToEnd();
         if (outcome == SONO_INTERRUPTED) {
             bg.forget();
@@ -213,7 +362,11 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     *report = bg.report;
     sono::countStream(*bg.run, report);
     *error = bg.failure;
-    double *block = *error == paNoError ? handOver(bg, report->frames, frames, channels) : nullptr;
+    double *block = nullptr;
+    if (*error == paNoError) {
+        block = sono::fedByQueues(bg.run->record) ? unreadFrames(bg, frames, channels)
+                                                  : handOver(bg, report->frames, frames, channels);
+    }
     bg.forget();
     return block;
 }

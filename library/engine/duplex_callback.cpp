@@ -1,6 +1,8 @@
 #include "duplex_callback.hpp"
 
 #include "frame_copy.hpp"
+#include "frame_ring.hpp"
+#include "queue_transfer.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -66,6 +68,56 @@ void playLooped(const DuplexRecord &record, std::int64_t index, std::size_t buff
     }
 }
 
+// The times of the first buffer, and of the latest callback.
+void noteTimes(DuplexRecord &record, const PaStreamCallbackTimeInfo *timeInfo, std::int64_t index,
+               std::int64_t buffer)
+{
+    if (timeInfo == nullptr) {
+        return;
+    }
+    if (index == 0) {
+        record.firstOutputTime = timeInfo->outputBufferDacTime;
+        record.firstInputTime = timeInfo->inputBufferAdcTime;
+        record.firstCallbackTime = timeInfo->currentTime;
+        record.firstBufferFrames = buffer;
+    }
+    // Rewritten at every callback while the interpreter's thread may
+    // read it: an atomic store of the value alone.
+    double now = timeInfo->currentTime;
+    __atomic_store(&record.latestCallbackTime, &now, __ATOMIC_RELAXED);
+}
+
+// A block stream's buffer: every frame of the stream goes through the
+// queues, so that the k-th frame recorded is the stream's k-th frame. It
+// ends once draining has emptied the output queue.
+int queuedCallback(DuplexRecord &record, const void *input, void *output, std::int64_t buffer,
+                   const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags)
+{
+    if (load(record.live) == 0) {
+        return paAbort;
+    }
+    const std::int64_t index = record.frameIndex;
+    const auto count = static_cast<std::size_t>(buffer);
+    bool emptied = record.outQueue == nullptr;
+    if (record.outQueue != nullptr) {
+        if (output != nullptr) {
+            (void)playFromQueue(record, index, count, static_cast<float *>(output));
+        }
+        emptied = record.outQueue->readable() == 0;
+    }
+    if (record.inQueue != nullptr) {
+        recordIntoQueue(record, index, count, static_cast<const float *>(input));
+    }
+    noteTimes(record, timeInfo, index, buffer);
+    countXruns(record, statusFlags, index);
+    const bool ending = load(record.draining) != 0 && emptied && record.outQueue != nullptr;
+    if (ending) {
+        store(record.drained, 1);
+    }
+    store(record.frameIndex, index + buffer);
+    return ending ? paComplete : paContinue;
+}
+
 } // namespace
 
 int duplexCallback(const void *input, void *output, unsigned long frameCount,
@@ -73,6 +125,11 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
                    void *userData)
 {
     auto &record = *static_cast<DuplexRecord *>(userData);
+    if (fedByQueues(record)) {
+        return queuedCallback(record, input, output,
+                              static_cast<std::int64_t>(std::min<unsigned long>(frameCount, INT32_MAX)),
+                              timeInfo, statusFlags);
+    }
     const bool live = load(record.live) != 0;
     const std::int64_t index = record.frameIndex;
     const std::int64_t frames = record.frames;
@@ -103,18 +160,7 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
     if (!live) {
         return paAbort;
     }
-    if (timeInfo != nullptr) {
-        if (index == 0) {
-            record.firstOutputTime = timeInfo->outputBufferDacTime;
-            record.firstInputTime = timeInfo->inputBufferAdcTime;
-            record.firstCallbackTime = timeInfo->currentTime;
-            record.firstBufferFrames = buffer;
-        }
-        // Rewritten at every callback while the interpreter's thread may
-        // read it: an atomic store of the value alone.
-        double now = timeInfo->currentTime;
-        __atomic_store(&record.latestCallbackTime, &now, __ATOMIC_RELAXED);
-    }
+    noteTimes(record, timeInfo, index, buffer);
     countXruns(record, statusFlags, index);
     const std::int64_t next = index + buffer;
     store(record.frameIndex, next);
@@ -124,11 +170,15 @@ int duplexCallback(const void *input, void *output, unsigned long frameCount,
 std::int64_t framesMoved(const DuplexRecord &record)
 {
     const std::int64_t index = load(record.frameIndex);
-    return record.loop != 0 ? index : std::min<std::int64_t>(index, record.frames);
+    return record.loop != 0 || fedByQueues(record) ? index : std::min<std::int64_t>(index, record.frames);
 }
 
 std::int64_t framesToMove(const DuplexRecord &record)
 {
+    if (fedByQueues(record)) {
+        // Its end is the buffer that found the queue drained.
+        return load(record.drained) != 0 ? framesMoved(record) : std::numeric_limits<std::int64_t>::max();
+    }
     return record.loop != 0 ? std::numeric_limits<std::int64_t>::max() : record.frames;
 }
 

@@ -1,6 +1,7 @@
 // The duplex core's callback: one call moves the same frames out of the
-// planar play buffer and into the planar capture buffer, so that played and
-// recorded frames keep one clock. Each side's columns sit on the device
+// planar play buffer (or the output queue) and into the planar capture
+// buffer (or the input queue), so that played and recorded frames keep one
+// clock. Each side's columns sit on the device
 // channels of its map; a looping play starts over at its end, sample-exact
 // at the seam. It counts PortAudio's xrun flags and keeps the times that
 // PortAudio gives for the first buffer.
@@ -12,6 +13,23 @@
 #include <cstdint>
 
 namespace sono {
+
+class FrameRing;
+
+// What a stream fed through queues tells of them, beyond the queues' own
+// counts. Written by the callback only (atomic stores); every frame number
+// is a stream frame, counted from the stream's first.
+struct QueueCounts {
+    std::int64_t firstWritten = -1; // where the first queued output frame played
+    std::int64_t starved = 0;       // silent frames between queued ones: the queue ran dry
+    std::int64_t firstStarved = -1; // where the first of those gaps began
+    std::int64_t dropped = 0;       // recorded frames the full input queue had no room for
+    std::int64_t firstDropped = -1;
+    // The callback's own: the silence since the output queue last ran dry,
+    // which is starvation only once a queued frame follows it.
+    std::int64_t silence = 0;
+    std::int64_t silenceFrom = -1;
+};
 
 // Written by the callback with atomic stores, read by the interpreter's
 // thread while the stream runs. Everything else is set before the stream
@@ -43,6 +61,15 @@ struct DuplexRecord {
     double firstCallbackTime = 0.0;
     double latestCallbackTime = 0.0;
     std::int64_t firstBufferFrames = 0;
+    // A block stream's queues, interleaved frames of the sides' columns
+    // (null for a stream over matrices): it plays from outQueue, silence
+    // while that is empty, and records into inQueue, and runs until it is
+    // stopped, or until outQueue is empty once `draining` is set.
+    FrameRing *outQueue = nullptr;
+    FrameRing *inQueue = nullptr;
+    int draining = 0; // set by the interpreter's thread
+    int drained = 0;  // set by the callback that ended the stream, before frameIndex
+    QueueCounts queues;
 };
 
 // Whether the stream's frames went at its clock's pace: a device without a
@@ -63,6 +90,12 @@ std::int64_t framesMoved(const DuplexRecord &record);
 std::int64_t framesToMove(const DuplexRecord &record);
 // Once given up, the callback leaves both buffers alone.
 void neutralise(DuplexRecord &record);
+
+// Whether the record's stream is a block stream (queues, no matrices).
+inline bool fedByQueues(const DuplexRecord &record)
+{
+    return record.outQueue != nullptr || record.inQueue != nullptr;
+}
 
 // Whole passes of a looping play so far (0 for any other stream).
 std::int64_t passesPlayed(const DuplexRecord &record);

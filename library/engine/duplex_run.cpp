@@ -1,11 +1,15 @@
 #include "duplex_run.hpp"
 
+#include "frame_ring.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace sono {
 
@@ -58,6 +62,30 @@ double onSystemClock(double at, const DuplexRun &run)
     return run.startedAt + (at - run.streamTimeAtStart);
 }
 
+template <typename T>
+T loaded(const T &value)
+{
+    return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
+}
+
+void countQueues(const DuplexRecord &record, sonoStreamReport *report)
+{
+    const QueueCounts &counts = record.queues;
+    report->blockStream = 1;
+    if (const FrameRing *out = record.outQueue) {
+        report->written = static_cast<long long>(out->framesWritten());
+        report->queued = static_cast<long long>(out->readable());
+    }
+    if (const FrameRing *in = record.inQueue) {
+        report->unread = static_cast<long long>(in->readable());
+    }
+    report->firstWritten = loaded(counts.firstWritten);
+    report->starved = loaded(counts.starved);
+    report->firstStarved = loaded(counts.firstStarved);
+    report->dropped = loaded(counts.dropped);
+    report->firstDropped = loaded(counts.firstDropped);
+}
+
 } // namespace
 
 DuplexRun::~DuplexRun()
@@ -68,7 +96,78 @@ DuplexRun::~DuplexRun()
     if (capture != nullptr) {
         MyHeapFree(capture, source, __LINE__);
     }
+    delete record.outQueue;
+    delete record.inQueue;
 }
+
+bool DuplexRun::makeQueues(std::size_t capacityFrames)
+{
+    try {
+        for (auto [columns, queue] : {std::pair{record.outChannels, &record.outQueue},
+                                      std::pair{record.inChannels, &record.inQueue}}) {
+            if (columns > 0) {
+                *queue = new FrameRing(capacityFrames, static_cast<std::size_t>(columns), source);
+                if (!(*queue)->valid()) {
+                    return false;
+                }
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// What every run on the core shares: the channel maps read into the run,
+// the record's widths, and the stream's shape. False for a map that is not one.
+// A negative count is a side the stream has, with no columns: PortAudio
+// refuses its channel count.
+struct RunSides {
+    int outChannels;
+    int outDevice;
+    int inChannels;
+    int inDevice;
+    int sampleRate;
+    int outColumns() const { return std::max(outChannels, 0); }
+    int inColumns() const { return std::max(inChannels, 0); }
+};
+
+bool shapeRun(const RunSides &sides, const sonoStreamOptions *options, const EngineDefaults &defaults,
+              DuplexRun &run, StreamShape *shape)
+{
+    DuplexRecord &record = run.record;
+    int outWidth = 0;
+    int inWidth = 0;
+    const int *outMap = options != nullptr ? options->outChannelMap : nullptr;
+    const int *inMap = options != nullptr ? options->inChannelMap : nullptr;
+    if (!readMap(outMap, sides.outColumns(), run.outMap, &outWidth) ||
+        !readMap(inMap, sides.inColumns(), run.inMap, &inWidth)) {
+        return false;
+    }
+    run.source = defaults.source;
+    record.outChannels = sides.outColumns();
+    record.inChannels = sides.inColumns();
+    record.outMap = outMap != nullptr ? run.outMap : nullptr;
+    record.inMap = inMap != nullptr ? run.inMap : nullptr;
+    record.outStreamChannels = outWidth;
+    record.inStreamChannels = inWidth;
+
+    const SuggestedLatency latency = latencyOf(options);
+    *shape = StreamShape{};
+    shape->input = {sides.inChannels != 0, sides.inDevice, inWidth, latency};
+    shape->output = {sides.outChannels != 0, sides.outDevice, outWidth, latency};
+    shape->sampleRate = static_cast<double>(sides.sampleRate);
+    shape->framesPerBuffer = options == nullptr || options->blockSize == SONO_BLOCK_SIZE_DEFAULT
+                                 ? defaults.framesPerBuffer
+                                 : static_cast<unsigned long>(std::max(options->blockSize, 0));
+    shape->flags = defaults.flags;
+    shape->callback = duplexCallback;
+    return true;
+}
+
+} // namespace
 
 PaError prepareDuplexRun(const sonoStreamSetup &setup, const sonoStreamOptions *options,
                          const EngineDefaults &defaults, std::shared_ptr<DuplexRun> *run, StreamShape *shape)
@@ -95,14 +194,9 @@ PaError prepareDuplexRun(const sonoStreamSetup &setup, const sonoStreamOptions *
     if (!made) {
         return paInsufficientMemory;
     }
-    made->source = defaults.source;
     made->play = setup.playSamples;
-    DuplexRecord &record = made->record;
-    int outWidth = 0;
-    int inWidth = 0;
-    if (!readMap(options != nullptr ? options->outChannelMap : nullptr, outColumns, made->outMap,
-                 &outWidth) ||
-        !readMap(options != nullptr ? options->inChannelMap : nullptr, inColumns, made->inMap, &inWidth)) {
+    if (!shapeRun({setup.outChannels, setup.outDevice, setup.inChannels, setup.inDevice, setup.sampleRate},
+                  options, defaults, *made, shape)) {
         return paInvalidChannelCount;
     }
     if (captured > 0) {
@@ -112,27 +206,46 @@ PaError prepareDuplexRun(const sonoStreamSetup &setup, const sonoStreamOptions *
         }
         std::fill_n(made->capture, captured, 0.0f);
     }
+    DuplexRecord &record = made->record;
     record.play = made->play;
     record.capture = made->capture;
-    record.outChannels = outColumns;
-    record.inChannels = inColumns;
-    record.outMap = options != nullptr && options->outChannelMap != nullptr ? made->outMap : nullptr;
-    record.inMap = options != nullptr && options->inChannelMap != nullptr ? made->inMap : nullptr;
-    record.outStreamChannels = outWidth;
-    record.inStreamChannels = inWidth;
     record.frames = setup.frames;
     record.loop = loop ? 1 : 0;
+    *run = std::move(made);
+    return paNoError;
+}
 
-    const SuggestedLatency latency = latencyOf(options);
-    *shape = StreamShape{};
-    shape->input = {setup.inChannels != 0, setup.inDevice, inWidth, latency};
-    shape->output = {setup.outChannels != 0, setup.outDevice, outWidth, latency};
-    shape->sampleRate = static_cast<double>(setup.sampleRate);
-    shape->framesPerBuffer = options == nullptr || options->blockSize == SONO_BLOCK_SIZE_DEFAULT
-                                 ? defaults.framesPerBuffer
-                                 : static_cast<unsigned long>(std::max(options->blockSize, 0));
-    shape->flags = defaults.flags;
-    shape->callback = duplexCallback;
+PaError prepareBlockRun(const sonoBlockStreamSetup &setup, const sonoStreamOptions *options,
+                        const EngineDefaults &defaults, std::shared_ptr<DuplexRun> *run, StreamShape *shape)
+{
+    run->reset();
+    if (setup.outChannels <= 0 && setup.inChannels <= 0) {
+        return paInvalidChannelCount;
+    }
+    if (options != nullptr && options->loop != 0) {
+        return paInvalidFlag;
+    }
+    const double frames = setup.queueSeconds * setup.sampleRate;
+    if (!(frames >= 1.0)) {
+        return paBadBufferPtr;
+    }
+    // Beyond this, no queue of floats fits an allocation's byte count.
+    if (frames > static_cast<double>(INT64_MAX / SONO_MAX_MAPPED_CHANNELS / 4)) {
+        return paInsufficientMemory;
+    }
+    const auto capacity = static_cast<std::size_t>(frames);
+    std::shared_ptr<DuplexRun> made = newStreamRecord<DuplexRun>();
+    if (!made) {
+        return paInsufficientMemory;
+    }
+    const RunSides sides{std::max(setup.outChannels, 0), setup.outDevice, std::max(setup.inChannels, 0),
+                         setup.inDevice, setup.sampleRate};
+    if (!shapeRun(sides, options, defaults, *made, shape)) {
+        return paInvalidChannelCount;
+    }
+    if (!made->makeQueues(capacity)) {
+        return paInsufficientMemory;
+    }
     *run = std::move(made);
     return paNoError;
 }
@@ -143,6 +256,10 @@ sonoStreamReport emptyReport()
     report.firstXrun = -1;
     report.onset = std::numeric_limits<double>::quiet_NaN();
     report.inputOnset = std::numeric_limits<double>::quiet_NaN();
+    report.firstXrunFrame = -1;
+    report.firstWritten = -1;
+    report.firstStarved = -1;
+    report.firstDropped = -1;
     return report;
 }
 
@@ -202,6 +319,10 @@ void countStream(const DuplexRun &run, sonoStreamReport *report)
     }
     report->passes = passesPlayed(record);
     report->loop = record.loop;
+    report->firstXrunFrame = firstXrun;
+    if (fedByQueues(record)) {
+        countQueues(record, report);
+    }
 }
 
 } // namespace sono

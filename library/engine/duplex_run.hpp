@@ -12,6 +12,7 @@
 #include "stream_plan.hpp"
 #include "stream_session.hpp"
 
+#include <cstddef>
 #include <memory>
 
 namespace sono {
@@ -34,7 +35,12 @@ struct DuplexRun {
     double streamTimeAtStart = 0.0;
 
     DuplexRun() = default;
+    // Releases the buffers and the queues (record.outQueue, record.inQueue).
     ~DuplexRun();
+    // The queues of a block stream, `capacityFrames` each, for the sides the
+    // record has; false without memory for them (the run still releases
+    // what it made).
+    bool makeQueues(std::size_t capacityFrames);
     DuplexRun(const DuplexRun &) = delete;
     DuplexRun &operator=(const DuplexRun &) = delete;
 };
@@ -55,6 +61,14 @@ struct EngineDefaults {
 // range or memory (paInsufficientMemory).
 PaError prepareDuplexRun(const sonoStreamSetup &setup, const sonoStreamOptions *options,
                          const EngineDefaults &defaults, std::shared_ptr<DuplexRun> *run, StreamShape *shape);
+
+// A block stream's run: checked and shaped as prepareDuplexRun does, with a
+// queue of setup.queueSeconds for each side instead of buffers. The
+// refusals: no channels (paInvalidChannelCount), a loop (paInvalidFlag), a
+// queue of less than one frame (paBadBufferPtr), queues beyond memory
+// (paInsufficientMemory), a map that is not one (paInvalidChannelCount).
+PaError prepareBlockRun(const sonoBlockStreamSetup &setup, const sonoStreamOptions *options,
+                        const EngineDefaults &defaults, std::shared_ptr<DuplexRun> *run, StreamShape *shape);
 
 // A blocking engine's whole stream on the duplex core: prepares the run,
 // asks `beforeStart` (may refuse with a code, as a recording's destination

@@ -93,6 +93,44 @@ inline void deinterleave(const float *in, ChannelMap map, std::size_t count, Pla
     }
 }
 
+// Copies `count` interleaved frames of `width` columns (a queue's frames)
+// into `count` of the stream's interleaved frames: each column on its channel
+// of the map, every other channel silent.
+inline void spreadColumns(const float *columns, std::size_t width, ChannelMap map, std::size_t count,
+                          float *out)
+{
+    if (map.channels == nullptr) {
+        std::copy_n(columns, count * width, out);
+        return;
+    }
+    std::fill_n(out, count * map.streamWidth, 0.0f);
+    for (std::size_t f = 0; f < count; ++f) {
+        for (std::size_t k = 0; k < width; ++k) {
+            out[static_cast<std::size_t>(map.channels[k])] = columns[k];
+        }
+        columns += width;
+        out += map.streamWidth;
+    }
+}
+
+// The reverse: `count` of the stream's frames into `count` interleaved
+// frames of `width` columns, each column from its channel of the map.
+inline void gatherColumns(const float *in, ChannelMap map, std::size_t count, std::size_t width,
+                          float *columns)
+{
+    if (map.channels == nullptr) {
+        std::copy_n(in, count * width, columns);
+        return;
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+        for (std::size_t k = 0; k < width; ++k) {
+            columns[k] = in[static_cast<std::size_t>(map.channels[k])];
+        }
+        columns += width;
+        in += map.streamWidth;
+    }
+}
+
 } // namespace sono
 
 #endif

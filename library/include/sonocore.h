@@ -241,6 +241,19 @@ typedef struct sonoStreamReport {
     double inputOnset;             /* when the first recorded frame was taken; NaN: no time */
     long long passes;              /* whole passes of a looping play; 0 otherwise */
     int loop;                      /* non-zero for a looping play */
+    /* Since the block streams: */
+    long long firstXrunFrame; /* firstXrun, 64-bit */
+    int untilStopped;         /* non-zero while the stream runs until stopped (a loop, an input-only
+                                 block stream): waitBackgroundStream would wait for good */
+    int blockStream;          /* non-zero for a stream of openBlockStream; then: */
+    long long written;        /* output frames queued by writeBlockStream */
+    long long firstWritten;   /* the stream frame at which the first of them played, or -1 */
+    long long queued;         /* output frames queued and not yet played */
+    long long starved;        /* silent frames played between queued ones: the queue ran dry */
+    long long firstStarved;   /* the stream frame where the first such gap began, or -1 */
+    long long dropped;        /* recorded frames lost to a full input queue */
+    long long firstDropped;   /* the stream frame of the first of them, or -1 */
+    long long unread;         /* recorded frames not yet read */
 } sonoStreamReport;
 
 /* --- Stream options -------------------------------------------------------- */
@@ -307,14 +320,64 @@ SONOCORE_API int getBackgroundStreamStatus(int *active, int *frames);
 /* Aborts the running stream within milliseconds; what it recorded until then
  * stays for waitBackgroundStream. 0 (also without a stream) or a code. */
 SONOCORE_API int stopBackgroundStream(void);
-/* Waits until the stream has ended (interruptible, see setInterruptCheck),
- * then hands it over and forgets it: its recording as planar doubles,
+/* Waits until the stream has ended (interruptible, see setInterruptCheck;
+ * a block stream with output is told to end once its queue has played),
+ * then hands it over and forgets it: its recording (a block stream's frames
+ * not yet read) as planar doubles,
  * *frames x *channels from MyHeapAlloc (NULL for a play, and without a
  * stream), its report, and *error: 0, SONO_INTERRUPTED (the stream is aborted
  * and its recording dropped), or the code of its failure. Without a stream it
  * returns at once with NULL, 0 frames and channels, a zero report with
  * firstXrun -1, and *error 0. */
 SONOCORE_API double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *report, int *error);
+/* --- Block streams ------------------------------------------------------------- */
+/* The background stream fed and read in blocks while it runs: its output
+ * plays what writeBlockStream queues (silence while nothing is queued), its
+ * input fills a queue that readBlockStream empties; both sides on one clock,
+ * so that the k-th frame read was recorded as the stream's k-th frame
+ * played. It runs until stopBackgroundStream, or, with an output side, until
+ * waitBackgroundStream has let its queue play out. */
+
+/* What the library answers, beside PortAudio's codes, for a block stream
+ * that cannot be written or read: */
+#define SONO_NO_STREAM 3        /* no background stream */
+#define SONO_NOT_BLOCK_STREAM 4 /* the background stream is not a block stream */
+#define SONO_NO_SUCH_SIDE 5     /* the block stream has no output (input) side */
+#define SONO_STREAM_ENDED 6     /* the block stream has ended; waitBackgroundStream collects it */
+
+typedef struct sonoBlockStreamSetup {
+    int outChannels; /* 0: no output */
+    int outDevice;
+    int inChannels; /* 0: no input */
+    int inDevice;
+    int sampleRate;
+    double queueSeconds; /* the capacity of each queue */
+} sonoBlockStreamSetup;
+
+/* Starts a block stream: 0, SONO_STREAM_BUSY while another background
+ * stream runs, or a PortAudio code (then nothing runs). No channels at all:
+ * paInvalidChannelCount; a queue of less than one frame (or not a number):
+ * paBadBufferPtr; queues beyond memory: paInsufficientMemory. The options
+ * apply as to startBackgroundStreamWithOptions, except the loop
+ * (paInvalidFlag). */
+SONOCORE_API int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options);
+/* Queues `frames` frames of `channels` planar doubles (channel k, frame f at
+ * k * frames + f; channels must be the stream's output columns, else
+ * paInvalidChannelCount), converted to floats, waiting while the queue is
+ * full (0 frames: nothing, whatever the channels); *written receives the
+ * frames queued, all of them unless the wait was
+ * interrupted (SONO_INTERRUPTED: a leading part stays queued) or the stream
+ * failed (its code). 0, a SONO_ code above, or a PortAudio code. */
+SONOCORE_API int writeBlockStream(const double *samples, int frames, int channels, int *written);
+/* Hands the next `frames` recorded frames (waiting until they are in), or
+ * with frames < 0 every frame recorded and not yet read, to a block that
+ * `destination` gives (asked once, for the count; not at all for none), as
+ * planar doubles. *read receives the frames handed over. An interrupted
+ * wait (SONO_INTERRUPTED) or a failed stream hands over nothing and keeps
+ * the frames taken, which come first at the next read. 0, a SONO_ code, a
+ * PortAudio code, or paInsufficientMemory when `destination` gives no block. */
+SONOCORE_API int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read);
+
 /* Aborts and releases the stream, if any: for unloading and exit. */
 SONOCORE_API void releaseBackgroundStream(void);
 

@@ -43,6 +43,14 @@ char *getErrorText(int code)
         return copyOf("interrupted");
     case SONO_STREAM_BUSY:
         return copyOf("a stream is already running; pa_wait() or pa_stop() first");
+    case SONO_NO_STREAM:
+        return copyOf("no stream is open; pa_open() opens one");
+    case SONO_NOT_BLOCK_STREAM:
+        return copyOf("the stream was not opened by pa_open()");
+    case SONO_NO_SUCH_SIDE:
+        return copyOf("the stream has no side for it");
+    case SONO_STREAM_ENDED:
+        return copyOf("the stream has ended; pa_wait() returns what it left");
     default:
         return pa_geterror(code);
     }
