@@ -93,11 +93,15 @@ void noteTimes(DuplexRecord &record, const PaStreamCallbackTimeInfo *timeInfo, s
 int queuedCallback(DuplexRecord &record, const void *input, void *output, std::int64_t buffer,
                    const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags)
 {
+    const auto count = static_cast<std::size_t>(buffer);
     if (load(record.live) == 0) {
+        if (output != nullptr && record.outQueue != nullptr) {
+            std::fill_n(static_cast<float *>(output),
+                        count * static_cast<std::size_t>(record.outStreamChannels), 0.0f);
+        }
         return paAbort;
     }
     const std::int64_t index = record.frameIndex;
-    const auto count = static_cast<std::size_t>(buffer);
     bool emptied = record.outQueue == nullptr;
     if (record.outQueue != nullptr) {
         if (output != nullptr) {

@@ -1,0 +1,335 @@
+// The block stream over the fake PortAudio, whose stream runs a buffer at
+// each look: refusals, writes that wait for room, reads that wait for
+// frames, what an interrupt keeps, and how the stream ends.
+#include "doubles_fixture.hpp"
+#include "sonocore.h"
+#include "stream_timing.hpp"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 4; // frames per buffer of every stream here
+constexpr int kRate = 1000;
+
+sonoStreamOptions blockOptions()
+{
+    sonoStreamOptions options{};
+    options.blockSize = kBlock;
+    return options;
+}
+
+sonoBlockStreamSetup sides(int outChannels, int inChannels, double queueSeconds = 0.016)
+{
+    sonoBlockStreamSetup setup{};
+    setup.outChannels = outChannels;
+    setup.outDevice = 0;
+    setup.inChannels = inChannels;
+    setup.inDevice = 0;
+    setup.sampleRate = kRate;
+    setup.queueSeconds = queueSeconds; // 16 frames at kRate
+    return setup;
+}
+
+// Planar doubles, frames x channels: channel k, frame f reads first + f + 1000 k.
+std::vector<double> counter(int frames, int channels, int first = 0)
+{
+    std::vector<double> values;
+    for (int k = 0; k < channels; ++k) {
+        for (int f = 0; f < frames; ++f) {
+            values.push_back(first + f + 1000.0 * k);
+        }
+    }
+    return values;
+}
+
+// A destination that keeps the block in a vector.
+struct Destination {
+    std::vector<double> values;
+    int frames = -1;
+    int channels = -1;
+    int asked = 0;
+    static double *give(void *context, int frames, int channels)
+    {
+        auto &d = *static_cast<Destination *>(context);
+        ++d.asked;
+        d.frames = frames;
+        d.channels = channels;
+        d.values.assign(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), -1.0);
+        return d.values.data();
+    }
+};
+
+int interruptAfter = -1;
+int interruptChecks = 0;
+int interruptLater()
+{
+    ++interruptChecks;
+    return interruptAfter >= 0 && interruptChecks > interruptAfter ? 1 : 0;
+}
+
+class BlockStream : public DoublesTest {
+protected:
+    void SetUp() override
+    {
+        DoublesTest::SetUp();
+        fakepa::script().devices = {device("card", kRate)};
+        saved_ = sono::streamTiming();
+        interruptAfter = -1;
+        interruptChecks = 0;
+    }
+    void TearDown() override
+    {
+        releaseBackgroundStream();
+        sono::streamTiming() = saved_;
+        setInterruptCheck(nullptr);
+        DoublesTest::TearDown();
+    }
+    static int open(const sonoBlockStreamSetup &setup)
+    {
+        const sonoStreamOptions options = blockOptions();
+        return openBlockStream(&setup, &options);
+    }
+    static sonoStreamReport live()
+    {
+        int active = 0;
+        sonoStreamReport report{};
+        (void)getBackgroundStreamReport(&active, &report);
+        return report;
+    }
+    static int read(int frames, Destination *to)
+    {
+        int count = -1;
+        const int code = readBlockStream(frames, Destination::give, to, &count);
+        if (code == 0) {
+            EXPECT_EQ(count, frames < 0 ? to->frames : frames);
+        }
+        return code;
+    }
+    sono::StreamTiming saved_;
+};
+
+struct OpenCase {
+    const char *name;
+    sonoBlockStreamSetup setup;
+    int loop;
+    int code;
+};
+
+class BlockStreamRefusal : public BlockStream, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(BlockStreamRefusal, NothingStartsAndNothingIsLeft)
+{
+    sonoStreamOptions options = blockOptions();
+    options.loop = GetParam().loop;
+    EXPECT_EQ(openBlockStream(&GetParam().setup, &options), GetParam().code);
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);
+    EXPECT_EQ(live().blockStream, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, BlockStreamRefusal,
+    ::testing::Values(OpenCase{"NoSide", sides(0, 0), 0, paInvalidChannelCount},
+                      OpenCase{"NoFrameInTheQueue", sides(2, 2, 0.0005), 0, paBadBufferPtr},
+                      OpenCase{"QueueNotANumber", sides(2, 2, std::nan("")), 0, paBadBufferPtr},
+                      OpenCase{"QueueBeyondMemory", sides(2, 2, 1e30), 0, paInsufficientMemory},
+                      OpenCase{"Loop", sides(2, 0), 1, paInvalidFlag}),
+    [](const ::testing::TestParamInfo<OpenCase> &param) { return std::string(param.param.name); });
+
+TEST_F(BlockStream, WritesAndReadsAreRefusedWithoutABlockStreamOrItsSide)
+{
+    const std::vector<double> y = counter(4, 2);
+    int written = -1;
+    Destination to;
+    EXPECT_EQ(writeBlockStream(y.data(), 4, 2, &written), SONO_NO_STREAM);
+    EXPECT_EQ(read(4, &to), SONO_NO_STREAM);
+
+    // A recording that another command started.
+    sonoStreamSetup recording{};
+    recording.inChannels = 2;
+    recording.inDevice = 0;
+    recording.outDevice = 0;
+    recording.frames = 100;
+    recording.sampleRate = kRate;
+    ASSERT_EQ(startBackgroundStream(&recording), paNoError);
+    EXPECT_EQ(writeBlockStream(y.data(), 4, 2, &written), SONO_NOT_BLOCK_STREAM);
+    EXPECT_EQ(read(4, &to), SONO_NOT_BLOCK_STREAM);
+    EXPECT_EQ(open(sides(2, 2)), SONO_STREAM_BUSY);
+    releaseBackgroundStream();
+
+    ASSERT_EQ(open(sides(0, 2)), paNoError);
+    EXPECT_EQ(writeBlockStream(y.data(), 4, 2, &written), SONO_NO_SUCH_SIDE);
+    releaseBackgroundStream();
+    ASSERT_EQ(open(sides(2, 0)), paNoError);
+    EXPECT_EQ(read(4, &to), SONO_NO_SUCH_SIDE);
+    EXPECT_EQ(writeBlockStream(y.data(), 4, 3, &written), paInvalidChannelCount);
+    EXPECT_EQ(writeBlockStream(y.data(), 0, 3, &written), paNoError); // nothing, whatever its width
+    EXPECT_EQ(stopBackgroundStream(), paNoError);
+    EXPECT_EQ(writeBlockStream(y.data(), 4, 2, &written), SONO_STREAM_ENDED);
+    EXPECT_EQ(to.asked, 0);
+}
+
+TEST_F(BlockStream, AWriteLongerThanTheQueueWaitsForRoomAndEveryFramePlaysOnceInOrder)
+{
+    ASSERT_EQ(open(sides(2, 0)), paNoError);
+    const int frames = 50; // the queue holds 16
+    const std::vector<double> y = counter(frames, 2, 1);
+    int written = -1;
+    ASSERT_EQ(writeBlockStream(y.data(), frames, 2, &written), paNoError);
+    EXPECT_EQ(written, frames);
+    const sonoStreamReport before = live();
+    EXPECT_EQ(before.written, frames);
+    EXPECT_LE(before.queued, 16);
+
+    int collectedFrames = -1;
+    int channels = -1;
+    int error = -1;
+    sonoStreamReport report{};
+    EXPECT_EQ(waitBackgroundStream(&collectedFrames, &channels, &report, &error), nullptr);
+    EXPECT_EQ(error, paNoError);
+    EXPECT_EQ(report.queued, 0);
+    EXPECT_EQ(report.starved, 0);
+    // The played frames, interleaved, from first_written on.
+    const std::vector<float> &played = fakepa::played();
+    const auto first = static_cast<std::size_t>(report.firstWritten);
+    ASSERT_GE(played.size(), 2 * (first + frames));
+    for (std::size_t f = 0; f < first; ++f) {
+        EXPECT_EQ(played[2 * f], 0.0f);
+    }
+    for (int f = 0; f < frames; ++f) {
+        const std::size_t at = 2 * (first + static_cast<std::size_t>(f));
+        EXPECT_EQ(played[at], static_cast<float>(1 + f)) << f;
+        EXPECT_EQ(played[at + 1], static_cast<float>(1001 + f)) << f;
+    }
+    EXPECT_EQ(testlog::countOf("Pa_StopStream"), 1); // played out, not aborted
+    EXPECT_EQ(testlog::countOf("Pa_AbortStream"), 0);
+}
+
+TEST_F(BlockStream, AnInterruptedWriteKeepsItsLeadingPartQueuedAndTheStreamRunning)
+{
+    ASSERT_EQ(open(sides(1, 0)), paNoError);
+    setInterruptCheck(interruptLater);
+    interruptAfter = 0;
+    const std::vector<double> y = counter(40, 1);
+    int written = -1;
+    EXPECT_EQ(writeBlockStream(y.data(), 40, 1, &written), SONO_INTERRUPTED);
+    EXPECT_EQ(written, 16); // what the queue held
+    const sonoStreamReport report = live();
+    EXPECT_EQ(report.written, 16);
+    int active = 0;
+    int frames = 0;
+    EXPECT_EQ(getBackgroundStreamStatus(&active, &frames), paNoError);
+    EXPECT_EQ(active, 1);
+}
+
+TEST_F(BlockStream, AnInterruptedReadLosesNothingAndTheNextReadStartsWithWhatItTook)
+{
+    // The device delivers a counter on two channels.
+    std::vector<float> input;
+    for (int f = 0; f < 400; ++f) {
+        input.push_back(static_cast<float>(f));
+        input.push_back(static_cast<float>(-f));
+    }
+    fakepa::script().input = input;
+    ASSERT_EQ(open(sides(0, 2)), paNoError);
+    setInterruptCheck(interruptLater);
+    interruptAfter = 5; // after a few buffers have come in
+    Destination lost;
+    EXPECT_EQ(read(100, &lost), SONO_INTERRUPTED);
+    interruptAfter = -1;
+
+    Destination first;
+    ASSERT_EQ(read(30, &first), paNoError);
+    Destination rest;
+    ASSERT_EQ(read(-1, &rest), paNoError);
+    std::vector<double> left(first.values.begin(), first.values.begin() + 30);
+    std::vector<double> whole = left;
+    whole.insert(whole.end(), rest.values.begin(), rest.values.begin() + rest.frames);
+    for (std::size_t f = 0; f < whole.size(); ++f) {
+        EXPECT_EQ(whole[f], static_cast<double>(f)) << f;
+    }
+    EXPECT_EQ(first.values[30], 0.0); // channel 2, frame 0
+    EXPECT_EQ(first.values[59], -29.0);
+    EXPECT_EQ(live().dropped, 0);
+}
+
+TEST_F(BlockStream, ReadsThatFallBehindAreCountedAsDroppedFromTheirFrame)
+{
+    std::vector<float> input(1000);
+    for (std::size_t f = 0; f < input.size(); ++f) {
+        input[f] = static_cast<float>(f);
+    }
+    fakepa::script().input = input;
+    ASSERT_EQ(open(sides(0, 1)), paNoError);
+    for (int look = 0; look < 10; ++look) { // 40 frames into a queue of 16
+        (void)live();
+        int active = 0;
+        int frames = 0;
+        ASSERT_EQ(getBackgroundStreamStatus(&active, &frames), paNoError);
+    }
+    const sonoStreamReport report = live();
+    EXPECT_GT(report.dropped, 0);
+    EXPECT_EQ(report.firstDropped, 16);
+    Destination to;
+    ASSERT_EQ(read(-1, &to), paNoError);
+    ASSERT_EQ(to.frames, 16);
+    for (int f = 0; f < 16; ++f) {
+        EXPECT_EQ(to.values[static_cast<std::size_t>(f)], f);
+    }
+    EXPECT_EQ(report.framesMoved, 16 + report.dropped);
+}
+
+TEST_F(BlockStream, WaitOnAStoppedStreamHandsOverTheUnreadFramesWithTheCarriedOnesFirst)
+{
+    std::vector<float> input(400);
+    for (std::size_t f = 0; f < input.size(); ++f) {
+        input[f] = static_cast<float>(f);
+    }
+    fakepa::script().input = input;
+    ASSERT_EQ(open(sides(0, 1)), paNoError);
+    setInterruptCheck(interruptLater);
+    interruptAfter = 2;
+    Destination lost;
+    EXPECT_EQ(read(50, &lost), SONO_INTERRUPTED);
+    setInterruptCheck(nullptr);
+    const long long unread = live().unread;
+    EXPECT_GT(unread, 0);
+    EXPECT_EQ(stopBackgroundStream(), paNoError);
+    Destination late;
+    EXPECT_EQ(read(1, &late), SONO_STREAM_ENDED);
+
+    int frames = -1;
+    int channels = -1;
+    int error = -1;
+    sonoStreamReport report{};
+    double *block = waitBackgroundStream(&frames, &channels, &report, &error);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(error, paNoError);
+    EXPECT_EQ(channels, 1);
+    EXPECT_GE(frames, unread);
+    for (int f = 0; f < frames; ++f) {
+        EXPECT_EQ(block[f], f) << f;
+    }
+    MyHeapFree(block, "test", __LINE__);
+    EXPECT_EQ(report.blockStream, 1);
+}
+
+TEST_F(BlockStream, AnInputOnlyStreamRunsUntilStoppedAndALostOneEndsItsWaitWithTheFailure)
+{
+    ASSERT_EQ(open(sides(0, 2)), paNoError);
+    EXPECT_EQ(live().untilStopped, 1);
+    releaseBackgroundStream();
+    ASSERT_EQ(open(sides(2, 0)), paNoError);
+    EXPECT_EQ(live().untilStopped, 0);
+    releaseBackgroundStream();
+
+    fakepa::script().streamDiesAfterBuffers = 3;
+    ASSERT_EQ(open(sides(0, 1)), paNoError);
+    Destination to;
+    EXPECT_EQ(read(100, &to), paDeviceUnavailable);
+    EXPECT_EQ(read(100, &to), paDeviceUnavailable);
+}
+
+} // namespace
