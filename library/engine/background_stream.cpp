@@ -10,6 +10,7 @@
 #include "queue_feed.hpp"
 #include "stream_plan.hpp"
 #include "stream_session.hpp"
+#include "stream_timing.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -209,6 +210,27 @@ double *handOver(Background &bg, int moved, int *frames, int *channels)
     return bg.result.release();
 }
 
+// A block stream's end in a wait: its output queue plays out, then the
+// stream ends by itself, while what it records meanwhile is taken from its
+// input queue, which nobody reads during the wait and which would drop.
+PaError playOut(Background &bg)
+{
+    sono::DuplexRecord &record = bg.run->record;
+    __atomic_store_n(&record.draining, 1, __ATOMIC_RELEASE);
+    PaError outcome = paNoError;
+    while (bg.session->stillRunning(&outcome)) {
+        if (sono::interruptRequested()) {
+            (void)bg.session->abort();
+            return SONO_INTERRUPTED;
+        }
+        if (record.inQueue != nullptr) {
+            bg.carried.takeAll(*record.inQueue);
+        }
+        bg.run->end.waitFor(sono::streamTiming().lookMilliseconds);
+    }
+    return outcome;
+}
+
 } // namespace
 
 int startBackgroundStreamWithOptions(const sonoStreamSetup *setup, const sonoStreamOptions *options)
@@ -349,9 +371,7 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
         return nullptr;
     }
     if (bg.session) {
-        // A block stream plays out what is queued, then ends.
-        __atomic_store_n(&bg.run->record.draining, 1, __ATOMIC_RELEASE);
-        const PaError outcome = bg.session->runToEnd();
+        const PaError outcome = sono::fedByQueues(bg.run->record) ? playOut(bg) : bg.session->runToEnd();
         if (outcome == SONO_INTERRUPTED) {
             bg.forget();
             *error = SONO_INTERRUPTED;
@@ -361,6 +381,7 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     }
     *report = bg.report;
     sono::countStream(*bg.run, report);
+    report->unread += static_cast<long long>(bg.carried.frames());
     *error = bg.failure;
     double *block = nullptr;
     if (*error == paNoError) {

@@ -39,6 +39,23 @@ bool CarriedFrames::keep(PlanarDoubles block, std::size_t rows)
     return true;
 }
 
+void CarriedFrames::takeAll(FrameRing &queue)
+{
+    const std::size_t count = queue.readable();
+    if (count == 0) {
+        return;
+    }
+    try {
+        samples_.reserve(samples_.size() + count * queue.channels());
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    width_ = queue.channels();
+    (void)queue.read(count, [&](const float *source, std::size_t, std::size_t frames) {
+        samples_.insert(samples_.end(), source, source + frames * width_);
+    });
+}
+
 void CarriedFrames::clear()
 {
     samples_.clear();

@@ -34,6 +34,10 @@ public:
     std::size_t moveInto(PlanarDoubles block, std::size_t row, std::size_t count);
     // Keeps rows [0, rows) of `block`; false without memory for them (they are lost).
     bool keep(PlanarDoubles block, std::size_t rows);
+    // Takes every frame `queue` holds, after the frames carried already, so
+    // that a queue nobody reads does not drop; without memory for them they
+    // stay in the queue.
+    void takeAll(FrameRing &queue);
     void clear();
 
 private:

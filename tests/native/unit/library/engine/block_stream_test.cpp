@@ -333,3 +333,34 @@ TEST_F(BlockStream, AnInputOnlyStreamRunsUntilStoppedAndALostOneEndsItsWaitWithT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlockStream, WhileAWaitPlaysTheQueueOutTheRecordingIsKeptNotDropped)
+{
+    std::vector<float> input(2000);
+    for (std::size_t f = 0; f < input.size(); ++f) {
+        input[f] = static_cast<float>(f + 1);
+    }
+    fakepa::script().input = input;
+    ASSERT_EQ(open(sides(1, 1)), paNoError);
+    const std::vector<double> y = counter(16, 1); // a full queue, played out in the wait
+    int written = -1;
+    ASSERT_EQ(writeBlockStream(y.data(), 16, 1, &written), paNoError);
+    int frames = -1;
+    int channels = -1;
+    int error = -1;
+    sonoStreamReport report{};
+    double *block = waitBackgroundStream(&frames, &channels, &report, &error);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(error, paNoError);
+    EXPECT_EQ(report.dropped, 0);
+    EXPECT_EQ(frames, report.framesMoved);
+    EXPECT_EQ(report.unread, frames);
+    for (int f = 0; f < frames; ++f) {
+        EXPECT_EQ(block[f], f + 1) << f;
+    }
+    MyHeapFree(block, "test", __LINE__);
+}
+
+} // namespace
