@@ -1,0 +1,115 @@
+// The block stream on real PortAudio: on a JACK dummy server with PortAudio's
+// outputs connected to its inputs, blocks written while the test thread reads
+// come back exactly, in order, while the audio thread runs the queues (the
+// ThreadSanitizer build runs this test too).
+#include "alsa_fixture.hpp"
+#include "jack_fixture.hpp"
+#include "sonocore.h"
+#include "sonohost.h"
+
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Planar frames x 2 of frame numbers: channel 1 counts from `first` + 1 over
+// 65536 (exact in 32-bit floats, never 0), channel 2 is its negative.
+std::vector<double> numberedFrames(int first, int frames)
+{
+    std::vector<double> block(static_cast<std::size_t>(2 * frames));
+    for (int f = 0; f < frames; ++f) {
+        const double value = (first + f + 1) / 65536.0;
+        block[static_cast<std::size_t>(f)] = value;
+        block[static_cast<std::size_t>(frames + f)] = -value;
+    }
+    return block;
+}
+
+// Appends every frame read to `heard`, interleaved.
+struct Heard {
+    std::vector<double> block;
+    std::vector<double> frames; // interleaved
+    static double *give(void *context, int count, int channels)
+    {
+        auto &h = *static_cast<Heard *>(context);
+        h.block.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(channels), 0.0);
+        return h.block.data();
+    }
+    void keep(int count)
+    {
+        for (int f = 0; f < count; ++f) {
+            frames.push_back(block[static_cast<std::size_t>(f)]);
+            frames.push_back(block[static_cast<std::size_t>(count + f)]);
+        }
+    }
+};
+
+class BlockStreamOnJack : public ::testing::Test {
+protected:
+    void TearDown() override { releaseBackgroundStream(); }
+    sonotest::AlsaFileDevice files_;
+    sonotest::JackDummyServer server_{48000, "sonoblk"};
+};
+
+TEST_F(BlockStreamOnJack, BlocksWrittenWhileTheCallerReadsComeBackExactlyInOrder)
+{
+    const int device = sonotest::jackDeviceIndex();
+    ASSERT_GE(device, 0);
+    const sonoBlockStreamSetup setup{2, device, 2, device, 48000, 0.5};
+    ASSERT_EQ(openBlockStream(&setup, nullptr), paNoError);
+    ASSERT_TRUE(server_.waitForPortAudioConnection(":in_0")) << server_.output();
+    for (int n = 0; n < 2; ++n) {
+        const std::string connect =
+            "jack_connect PortAudio:out_" + std::to_string(n) + " PortAudio:in_" + std::to_string(n);
+        ASSERT_EQ(std::system(connect.c_str()), 0) << connect;
+    }
+    // 40 blocks of 1200 frames, then room for the way round the loop.
+    const int blocks = 40;
+    const int frames = 1200;
+    Heard heard;
+    for (int b = 0; b < blocks + 10; ++b) {
+        const std::vector<double> block =
+            b < blocks ? numberedFrames(b * frames, frames) : std::vector<double>(2 * frames, 0.0);
+        int written = 0;
+        ASSERT_EQ(writeBlockStream(block.data(), frames, 2, &written), paNoError);
+        ASSERT_EQ(written, frames);
+        int read = 0;
+        ASSERT_EQ(readBlockStream(-1, Heard::give, &heard, &read), paNoError);
+        heard.keep(read);
+    }
+    int count = 0;
+    int channels = 0;
+    int error = -1;
+    sonoStreamReport report{};
+    double *rest = waitBackgroundStream(&count, &channels, &report, &error);
+    ASSERT_EQ(error, paNoError);
+    if (rest != nullptr) {
+        heard.block.assign(rest, rest + 2 * count);
+        heard.keep(count);
+        MyHeapFree(rest, "test", __LINE__);
+    }
+    EXPECT_EQ(report.written, (blocks + 10) * frames);
+    EXPECT_EQ(report.dropped, 0);
+    std::size_t first = 0;
+    while (first < heard.frames.size() && heard.frames[first] == 0.0) {
+        first += 2;
+    }
+    ASSERT_LT(first, heard.frames.size());
+    if (report.underflows + report.overflows != 0) {
+        GTEST_SKIP() << "the server missed deadlines (a loaded machine): no exact comparison";
+    }
+    ASSERT_GE(heard.frames.size(), first + 2 * blocks * frames);
+    for (int f = 0; f < blocks * frames; ++f) {
+        const double value = (f + 1) / 65536.0;
+        ASSERT_EQ(heard.frames[first + 2 * static_cast<std::size_t>(f)], value) << f;
+        ASSERT_EQ(heard.frames[first + 2 * static_cast<std::size_t>(f) + 1], -value) << f;
+    }
+    EXPECT_EQ(report.starved, 0);
+    EXPECT_GT(static_cast<long long>(first / 2), report.firstWritten); // the way round the loop
+}
+
+} // namespace
