@@ -187,6 +187,22 @@ void reset()
 }
 
 Host &host() { return hostState(); }
+
+int call(int (*command)(char *, int), const std::string &name, std::vector<Value> inputs, int outputs)
+{
+    Host &h = hostState();
+    h.inputs = std::move(inputs);
+    h.inputCount = static_cast<int>(h.inputs.size());
+    h.outputCount = outputs;
+    h.created.clear();
+    h.assigned.clear();
+    h.returnArgumentsCalls = 0;
+    h.errors.clear();
+    h.errorNumbers.clear();
+    h.console.clear();
+    std::string text = name;
+    return command(text.data(), static_cast<int>(text.size()));
+}
 Heap &heap() { return heapState(); }
 
 const Value *output(int k)

@@ -95,6 +95,11 @@ void reset();
 Host &host();
 Heap &heap();
 
+// Runs a gateway command as a fresh call of the host: `inputs` given,
+// `outputs` asked for, and what the last call left (created and assigned
+// outputs, errors, console) cleared first. Returns the command's return value.
+int call(int (*command)(char *, int), const std::string &name, std::vector<Value> inputs, int outputs = 1);
+
 // The value that output k was assigned, if any.
 const Value *output(int k);
 

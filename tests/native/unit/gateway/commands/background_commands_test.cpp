@@ -36,18 +36,7 @@ protected:
     static void run(int (*command)(char *, int), const std::string &name, std::vector<Value> inputs,
                     int outputs = 1)
     {
-        auto &h = emuhost::host();
-        h.inputs = std::move(inputs);
-        h.inputCount = static_cast<int>(h.inputs.size());
-        h.outputCount = outputs;
-        h.created.clear();
-        h.assigned.clear();
-        h.returnArgumentsCalls = 0;
-        h.errors.clear();
-        h.errorNumbers.clear();
-        h.console.clear();
-        std::string text = name;
-        EXPECT_EQ(command(text.data(), static_cast<int>(text.size())), 0);
+        EXPECT_EQ(emuhost::call(command, name, std::move(inputs), outputs), 0);
     }
     static Value column(int frames, float first = 0.5f)
     {

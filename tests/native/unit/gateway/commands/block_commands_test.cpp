@@ -35,18 +35,7 @@ protected:
     static void run(int (*command)(char *, int), const std::string &name, std::vector<Value> inputs,
                     int outputs = 1)
     {
-        auto &h = emuhost::host();
-        h.inputs = std::move(inputs);
-        h.inputCount = static_cast<int>(h.inputs.size());
-        h.outputCount = outputs;
-        h.created.clear();
-        h.assigned.clear();
-        h.returnArgumentsCalls = 0;
-        h.errors.clear();
-        h.errorNumbers.clear();
-        h.console.clear();
-        std::string text = name;
-        EXPECT_EQ(command(text.data(), static_cast<int>(text.size())), 0);
+        EXPECT_EQ(emuhost::call(command, name, std::move(inputs), outputs), 0);
     }
     static void expectNoError() { EXPECT_EQ(emuhost::host().errors, std::vector<std::string>{}); }
     // pa_open(8000, 2, 2, "blocksize", 4, "buffer", 0.01): queues of 80 frames.
