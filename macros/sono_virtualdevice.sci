@@ -66,7 +66,7 @@ function [state, dir, varargout] = sono_virtualdevice(varargin)
     end
 endfunction
 
-// Whether a background stream (pa_play, pa_record, pa_playrec) runs. A
+// Whether a background stream (pa_play, pa_record, pa_playrec, pa_open) runs. A
 // stream that failed makes pa_status raise its error: it has ended, and the
 // error stays for pa_wait to report, so it is not reported here.
 function streaming = sono_virtualdevice_streaming()

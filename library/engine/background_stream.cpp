@@ -385,8 +385,14 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     *error = bg.failure;
     double *block = nullptr;
     if (*error == paNoError) {
-        block = sono::fedByQueues(bg.run->record) ? unreadFrames(bg, frames, channels)
-                                                  : handOver(bg, report->frames, frames, channels);
+        if (!sono::fedByQueues(bg.run->record)) {
+            block = handOver(bg, report->frames, frames, channels);
+        } else if (report->unread > 0) {
+            block = unreadFrames(bg, frames, channels);
+            if (block == nullptr) {
+                *error = paInsufficientMemory; // the frames are there: none is dropped unsaid
+            }
+        }
     }
     bg.forget();
     return block;

@@ -225,6 +225,9 @@ PaError prepareBlockRun(const sonoBlockStreamSetup &setup, const sonoStreamOptio
     if (options != nullptr && options->loop != 0) {
         return paInvalidFlag;
     }
+    if (setup.sampleRate <= 0) {
+        return paInvalidSampleRate; // as PortAudio would answer, before a queue is sized by it
+    }
     const double frames = setup.queueSeconds * setup.sampleRate;
     if (!(frames >= 1.0)) {
         return paBadBufferPtr;

@@ -132,6 +132,13 @@ TEST_P(BlockStreamRefusal, NothingStartsAndNothingIsLeft)
 INSTANTIATE_TEST_SUITE_P(
     Each, BlockStreamRefusal,
     ::testing::Values(OpenCase{"NoSide", sides(0, 0), 0, paInvalidChannelCount},
+                      OpenCase{"NoRate",
+                               [] {
+                                   auto s = sides(2, 2);
+                                   s.sampleRate = 0;
+                                   return s;
+                               }(),
+                               0, paInvalidSampleRate},
                       OpenCase{"NoFrameInTheQueue", sides(2, 2, 0.0005), 0, paBadBufferPtr},
                       OpenCase{"QueueNotANumber", sides(2, 2, std::nan("")), 0, paBadBufferPtr},
                       OpenCase{"QueueBeyondMemory", sides(2, 2, 1e30), 0, paInsufficientMemory},
