@@ -29,6 +29,7 @@ const Option kOptions[] = {
     {"blocksize", kBlockSize, "a whole number >= 0 (frames per buffer; 0: PortAudio chooses)"},
     {"loop", kLoop, "%t or %f"},
     {"buffer", kBuffer, "a number of seconds > 0 (the capacity of each queue)"},
+    {"bits", kBits, "8, 16, 24, 32 or \"float\""},
 };
 
 // The names that make pa_playwav's and pa_recordwav's calls read as having
@@ -222,6 +223,26 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
         }
         options->bufferSeconds = values[0];
         return true;
+    case kBits: {
+        std::string text;
+        if (isStringType(pvApiCtx, address) != 0) {
+            char *copy = nullptr;
+            if (!isSingleElement(address) || getAllocatedSingleString(pvApiCtx, address, &copy) != 0 ||
+                copy == nullptr) {
+                return false;
+            }
+            text = lowered(copy);
+            freeAllocatedSingleString(copy);
+            options->bits = SONO_BITS_FLOAT;
+            return text == "float";
+        }
+        if (!realVector(address, &values) || values.size() != 1 ||
+            (values[0] != 8 && values[0] != 16 && values[0] != 24 && values[0] != 32)) {
+            return false;
+        }
+        options->bits = static_cast<int>(values[0]);
+        return true;
+    }
     case kLoop: {
         int flag = 0;
         if (isBooleanType(pvApiCtx, address) == 0 || !isSingleElement(address) ||

@@ -21,6 +21,7 @@ enum OptionSet : unsigned {
     kBlockSize = 1u << 3,
     kLoop = 1u << 4,
     kBuffer = 1u << 5,
+    kBits = 1u << 6,
 };
 
 struct StreamOptions {
@@ -31,7 +32,8 @@ struct StreamOptions {
     double latencySeconds = 0.0;
     int blockSize = SONO_BLOCK_SIZE_DEFAULT;
     bool loop = false;
-    double bufferSeconds = 2.0; // a block stream's queues
+    double bufferSeconds = 2.0;   // a block stream's queues
+    int bits = SONO_BITS_DEFAULT; // a sound file's samples
 
     // The library's record, pointing into this one; null without options.
     const sonoStreamOptions *forLibrary();

@@ -323,7 +323,7 @@ SONOCORE_API int stopBackgroundStream(void);
 /* Waits until the stream has ended (interruptible, see setInterruptCheck;
  * a block stream with output is told to end once its queue has played),
  * then hands it over and forgets it: its recording (a block stream's frames
- * not yet read) as planar doubles,
+ * not yet read; *error paInsufficientMemory when they cannot be) as planar doubles,
  * *frames x *channels from MyHeapAlloc (NULL for a play, and without a
  * stream), its report, and *error: 0, SONO_INTERRUPTED (the stream is aborted
  * and its recording dropped), or the code of its failure. Without a stream it
@@ -356,10 +356,9 @@ typedef struct sonoBlockStreamSetup {
 
 /* Starts a block stream: 0, SONO_STREAM_BUSY while another background
  * stream runs, or a PortAudio code (then nothing runs). No channels at all:
- * paInvalidChannelCount; a queue of less than one frame (or not a number):
- * paBadBufferPtr; queues beyond memory: paInsufficientMemory. The options
- * apply as to startBackgroundStreamWithOptions, except the loop
- * (paInvalidFlag). */
+ * paInvalidChannelCount; a rate below 1: paInvalidSampleRate; a queue of
+ * less than one frame (or not a number): paBadBufferPtr; queues beyond memory: paInsufficientMemory. The
+ * options apply as to startBackgroundStreamWithOptions, except the loop (paInvalidFlag). */
 SONOCORE_API int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options);
 /* Queues `frames` frames of `channels` planar doubles (channel k, frame f at
  * k * frames + f; channels must be the stream's output columns, else
@@ -377,6 +376,40 @@ SONOCORE_API int writeBlockStream(const double *samples, int frames, int channel
  * the frames taken, which come first at the next read. 0, a SONO_ code, a
  * PortAudio code, or paInsufficientMemory when `destination` gives no block. */
 SONOCORE_API int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read);
+
+/* --- Sound files ------------------------------------------------------------- */
+/* Files of every format libsndfile reads; written as the extension says
+ * (.wav, .w64, .aiff, .caf, .flac, .ogg, .opus, .mp3). An integer sample
+ * type of b bits holds round(x * 2^(b-1)), clipped, so that a value read
+ * back is the written one rounded to its step. A failure returns
+ * SONO_FILE_FAILED and, where `message` is not NULL, "FILE: REASON" in a
+ * block of the host's heap for the caller to release (REASON libsndfile's
+ * own, or what the format refuses). */
+#define SONO_FILE_FAILED 7
+#define SONO_BITS_DEFAULT 0 /* the format's first: 24 bits, where it has a depth */
+#define SONO_BITS_FLOAT (-1)
+
+typedef struct sonoSoundFileInfo {
+    long long frames;
+    int channels;
+    int sampleRate;
+    int bits;         /* of the samples: 8 to 32 (32 also for float), 64; 0 for compressed ones */
+    char format[64];  /* libsndfile's name of the container ("WAV (Microsoft)") */
+    char subtype[64]; /* and of the sample type ("Signed 24 bit PCM") */
+} sonoSoundFileInfo;
+
+/* Reads frames first..last (counted from 1; last < 0: to the end) into a
+ * planar frames x channels block that `destination` gives (not asked for
+ * none), and describes the file in *info. paInsufficientMemory when the
+ * block cannot be had. */
+SONOCORE_API int readSoundFile(const char *path, long long first, long long last,
+                               sonoRecordingDestination destination, void *context, sonoSoundFileInfo *info,
+                               char **message);
+/* Writes planar frames x channels doubles at `sampleRate`; bits:
+ * SONO_BITS_DEFAULT, SONO_BITS_FLOAT, 8, 16, 24 or 32, as the format takes
+ * them. */
+SONOCORE_API int writeSoundFile(const char *path, const double *samples, int frames, int channels,
+                                int sampleRate, int bits, char **message);
 
 /* Aborts and releases the stream, if any: for unloading and exit. */
 SONOCORE_API void releaseBackgroundStream(void);

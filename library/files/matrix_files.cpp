@@ -1,0 +1,142 @@
+// Whole matrices to and from sound files: sono_audioread's and
+// sono_audiowrite's library side.
+#include "sonocore.h"
+
+#include "file_format.hpp"
+#include "host_block.hpp"
+#include "sound_file.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kSource[] = "matrix_files";
+
+// "FILE: REASON" in a block of the host's heap, for the caller to release.
+int refuse(const char *path, const std::string &reason, char **message)
+{
+    if (message != nullptr) {
+        // The message ends the sentence: libsndfile's own full stop is dropped.
+        std::string text = std::string(path) + ": " + reason;
+        while (!text.empty() && (text.back() == '.' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, kSource, __LINE__));
+        if (*message != nullptr) {
+            std::memcpy(*message, text.c_str(), text.size() + 1);
+        }
+    }
+    return SONO_FILE_FAILED;
+}
+
+void describe(const sono::SoundFile &file, sonoSoundFileInfo *info)
+{
+    *info = sonoSoundFileInfo{};
+    const SF_INFO &sf = file.info();
+    info->frames = static_cast<long long>(sf.frames);
+    info->channels = sf.channels;
+    info->sampleRate = sf.samplerate;
+    info->bits = file.integerBits();
+    if ((sf.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
+        info->bits = 32;
+    } else if ((sf.format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE) {
+        info->bits = 64;
+    }
+    SF_FORMAT_INFO name{};
+    name.format = sf.format & SF_FORMAT_TYPEMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &name, sizeof name) == 0 && name.name != nullptr) {
+        std::strncpy(info->format, name.name, sizeof info->format - 1);
+    }
+    name = SF_FORMAT_INFO{};
+    name.format = sf.format & SF_FORMAT_SUBMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &name, sizeof name) == 0 && name.name != nullptr) {
+        std::strncpy(info->subtype, name.name, sizeof info->subtype - 1);
+    }
+}
+
+} // namespace
+
+int readSoundFile(const char *path, long long first, long long last, sonoRecordingDestination destination,
+                  void *context, sonoSoundFileInfo *info, char **message)
+{
+    if (message != nullptr) {
+        *message = nullptr;
+    }
+    *info = sonoSoundFileInfo{};
+    if (path == nullptr) {
+        return paBadBufferPtr;
+    }
+    sono::SoundFile file;
+    std::string reason;
+    if (!file.openForReading(path, &reason)) {
+        return refuse(path, reason, message);
+    }
+    describe(file, info);
+    const long long frames = info->frames;
+    const long long from = first < 1 ? 1 : first;
+    const long long to = last < 0 ? frames : last;
+    if (from > frames + 1 || to > frames || to < from - 1) {
+        return refuse(path,
+                      "frames " + std::to_string(first) + " to " + std::to_string(last) +
+                          " are not among its " + std::to_string(frames),
+                      message);
+    }
+    const long long count = to - from + 1;
+    const auto channels = static_cast<std::size_t>(info->channels);
+    if (count > INT32_MAX || static_cast<unsigned long long>(count) * channels > INT32_MAX) {
+        return paInsufficientMemory;
+    }
+    if (count == 0) {
+        return paNoError;
+    }
+    double *block = destination(context, static_cast<int>(count), info->channels);
+    if (block == nullptr) {
+        return paInsufficientMemory;
+    }
+    if (from > 1 && !file.seek(from - 1)) {
+        return refuse(path, file.lastError(), message);
+    }
+    const auto rows = static_cast<std::size_t>(count);
+    const std::size_t got = file.read(rows, [&](const double *values, std::size_t offset, std::size_t n) {
+        for (std::size_t f = 0; f < n; ++f) {
+            for (std::size_t k = 0; k < channels; ++k) {
+                block[k * rows + offset + f] = values[f * channels + k];
+            }
+        }
+    });
+    if (got != rows) {
+        return refuse(path,
+                      "it ends after " + std::to_string(from - 1 + static_cast<long long>(got)) +
+                          " frames, before the " + std::to_string(frames) + " its header tells",
+                      message);
+    }
+    return paNoError;
+}
+
+int writeSoundFile(const char *path, const double *samples, int frames, int channels, int sampleRate,
+                   int bits, char **message)
+{
+    if (message != nullptr) {
+        *message = nullptr;
+    }
+    if (path == nullptr || frames < 0 || (frames > 0 && samples == nullptr)) {
+        return paBadBufferPtr;
+    }
+    sono::FileFormat format;
+    std::string reason;
+    if (!sono::formatForWriting(path, bits, channels, sampleRate, &format, &reason)) {
+        return refuse(path, reason, message);
+    }
+    sono::SoundFile file;
+    if (!file.openForWriting(path, format, channels, sampleRate, &reason)) {
+        return refuse(path, reason, message);
+    }
+    const auto rows = static_cast<std::size_t>(frames);
+    if (!file.write(
+            rows, [&](std::size_t f, std::size_t k) { return samples[k * rows + f]; }, &reason) ||
+        !file.close(&reason)) {
+        return refuse(path, reason, message);
+    }
+    return paNoError;
+}
