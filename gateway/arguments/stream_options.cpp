@@ -30,6 +30,9 @@ const Option kOptions[] = {
     {"loop", kLoop, "%t or %f"},
     {"buffer", kBuffer, "a number of seconds > 0 (the capacity of each queue)"},
     {"bits", kBits, "8, 16, 24, 32 or \"float\""},
+    {"frames", kFrames, "a whole number of frames >= 1"},
+    {"seconds", kSeconds, "a number of seconds > 0"},
+    {"tail", kTail, "a number of seconds >= 0"},
 };
 
 // The names that make pa_playwav's and pa_recordwav's calls read as having
@@ -241,6 +244,23 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
             return false;
         }
         options->bits = static_cast<int>(values[0]);
+        return true;
+    }
+    case kFrames:
+        if (!realVector(address, &values) || values.size() != 1 || !std::isfinite(values[0]) ||
+            values[0] < 1 || std::floor(values[0]) != values[0] || values[0] > 9e15) {
+            return false;
+        }
+        options->frames = values[0];
+        return true;
+    case kSeconds:
+    case kTail: {
+        const bool tail = option.flag == kTail;
+        if (!realVector(address, &values) || values.size() != 1 || !std::isfinite(values[0]) ||
+            (tail ? values[0] < 0.0 : values[0] <= 0.0) || values[0] > 1e9) {
+            return false;
+        }
+        (tail ? options->tailSeconds : options->seconds) = values[0];
         return true;
     }
     case kLoop: {

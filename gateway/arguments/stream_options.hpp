@@ -22,6 +22,9 @@ enum OptionSet : unsigned {
     kLoop = 1u << 4,
     kBuffer = 1u << 5,
     kBits = 1u << 6,
+    kFrames = 1u << 7,
+    kSeconds = 1u << 8,
+    kTail = 1u << 9,
 };
 
 struct StreamOptions {
@@ -34,6 +37,9 @@ struct StreamOptions {
     bool loop = false;
     double bufferSeconds = 2.0;   // a block stream's queues
     int bits = SONO_BITS_DEFAULT; // a sound file's samples
+    double frames = 0.0;          // a recording's length: frames, or
+    double seconds = 0.0;         // seconds (0: until stopped)
+    double tailSeconds = 0.0;     // recorded after a played file
 
     // The library's record, pointing into this one; null without options.
     const sonoStreamOptions *forLibrary();

@@ -5,9 +5,12 @@
 
 #include "duplex_run.hpp"
 #include "end_signal.hpp"
+#include "file_failure.hpp"
+#include "file_workers.hpp"
 #include "host_block.hpp"
 #include "interrupt_check.hpp"
 #include "queue_feed.hpp"
+#include "stream_files.hpp"
 #include "stream_plan.hpp"
 #include "stream_session.hpp"
 #include "stream_timing.hpp"
@@ -15,9 +18,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +39,19 @@ struct Background {
     PaError failure = paNoError;
     sonoStreamReport report{};
     sono::CarriedFrames carried; // a block stream's frames taken by an interrupted read
+    // A file stream's threads; they use the run's queues, so they end first.
+    std::unique_ptr<sono::FileRecorder> recorder;
+    std::unique_ptr<sono::FilePlayer> player;
+    bool untilStopped = false; // a file stream that runs until stopped
+    std::string recordComment; // what the recording's file tells of the stream
+
+    // What a recording's file tells at its end: the stream, its xruns and drops.
+    std::string closingComment(const sonoStreamReport &counts) const
+    {
+        return recordComment + "; " + std::to_string(counts.underflows) + " output underflows, " +
+               std::to_string(counts.overflows) + " input overflows, " + std::to_string(counts.dropped) +
+               " frames dropped";
+    }
 
     // At exit: a running stream is ended (a JACK one given up, see
     // StreamSession::endAtExit), a lost one left alone, and nothing waits
@@ -53,16 +72,45 @@ struct Background {
         forget();
     }
 
-    // The session once its stream is no longer running.
+    // The session once its stream is no longer running; a file stream's
+    // files are then completed and closed.
     void concluded(PaError outcome)
     {
         session.reset();
         failure = outcome;
+        settleFiles();
+    }
+    bool fileFailed() const { return (recorder && recorder->failed()) || (player && player->failed()); }
+    // The recorder writes what is still queued and closes its file, with
+    // the run's xruns and drops where the format takes text at its end; a
+    // file that failed is the stream's failure, unless another came first.
+    void settleFiles()
+    {
+        if (recorder) {
+            sonoStreamReport counts = report;
+            sono::countStream(*run, &counts);
+            recorder->setClosingText(SF_STR_COMMENT, closingComment(counts));
+            recorder->finish();
+        }
+        if (player) {
+            player->finish();
+        }
+        if (fileFailed() && failure == paNoError) {
+            failure = SONO_FILE_FAILED;
+            sono::rememberFileFailure(recorder && recorder->failed() ? recorder->failure()
+                                                                     : player->failure());
+        }
     }
     // Looks at a running stream; false once there is none running.
     bool stillRunning()
     {
         if (!session) {
+            return false;
+        }
+        if (fileFailed()) {
+            // A disk that failed ends the stream: what follows could not be kept.
+            (void)session->abort();
+            concluded(paNoError);
             return false;
         }
         PaError outcome = paNoError;
@@ -75,6 +123,10 @@ struct Background {
     void forget()
     {
         session.reset();
+        recorder.reset();
+        player.reset();
+        untilStopped = false;
+        recordComment.clear();
         run.reset();
         result.reset();
         carried.clear();
@@ -166,8 +218,8 @@ PaError blockSideRefusal(Background &bg, sono::FrameRing *sono::DuplexRecord::*s
     if (!bg.run) {
         return SONO_NO_STREAM;
     }
-    if (!sono::fedByQueues(bg.run->record)) {
-        return SONO_NOT_BLOCK_STREAM;
+    if (!sono::fedByQueues(bg.run->record) || (side == &sono::DuplexRecord::outQueue && bg.player)) {
+        return SONO_NOT_BLOCK_STREAM; // a file's play is fed by its reader
     }
     if (bg.run->record.*side == nullptr) {
         return SONO_NO_SUCH_SIDE;
@@ -175,6 +227,31 @@ PaError blockSideRefusal(Background &bg, sono::FrameRing *sono::DuplexRecord::*s
     if (!bg.stillRunning()) {
         return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
     }
+    return paNoError;
+}
+
+// A file recording's newest frames, copied for a look (a level meter):
+// `frames` of them (all that are kept when negative, or fewer).
+PaError copyLatest(const sono::FileRecorder &recorder, int frames, sonoRecordingDestination destination,
+                   void *context, int *read)
+{
+    const std::vector<float> latest = recorder.latest(frames >= 0 ? static_cast<std::size_t>(frames)
+                                                                  : std::numeric_limits<std::size_t>::max());
+    const std::size_t width = static_cast<std::size_t>(recorder.width());
+    const std::size_t count = latest.size() / width;
+    if (count == 0) {
+        return paNoError;
+    }
+    double *block = destination(context, static_cast<int>(count), static_cast<int>(width));
+    if (block == nullptr) {
+        return paInsufficientMemory;
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+        for (std::size_t k = 0; k < width; ++k) {
+            block[k * count + f] = static_cast<double>(latest[f * width + k]);
+        }
+    }
+    *read = static_cast<int>(count);
     return paNoError;
 }
 
@@ -211,24 +288,27 @@ double *handOver(Background &bg, int moved, int *frames, int *channels)
 }
 
 // A block stream's end in a wait: its output queue plays out, then the
-// stream ends by itself, while what it records meanwhile is taken from its
-// input queue, which nobody reads during the wait and which would drop.
-PaError playOut(Background &bg)
+// stream ends by itself (a file's play: at the file's end), while what it
+// records meanwhile is taken from its input queue, which nobody reads during
+// the wait and which would drop (a file's recorder takes it itself). Once it
+// has ended, the stream has concluded.
+PaError waitForEnd(Background &bg)
 {
     sono::DuplexRecord &record = bg.run->record;
-    __atomic_store_n(&record.draining, 1, __ATOMIC_RELEASE);
-    PaError outcome = paNoError;
-    while (bg.session->stillRunning(&outcome)) {
+    if (!bg.player) {
+        __atomic_store_n(&record.draining, 1, __ATOMIC_RELEASE);
+    }
+    while (bg.stillRunning()) {
         if (sono::interruptRequested()) {
             (void)bg.session->abort();
             return SONO_INTERRUPTED;
         }
-        if (record.inQueue != nullptr) {
+        if (record.inQueue != nullptr && !bg.recorder) {
             bg.carried.takeAll(*record.inQueue);
         }
         bg.run->end.waitFor(sono::streamTiming().lookMilliseconds);
     }
-    return outcome;
+    return bg.failure;
 }
 
 } // namespace
@@ -260,7 +340,8 @@ int getBackgroundStreamReport(int *active, sonoStreamReport *report)
     if (bg.run) {
         sono::countStream(*bg.run, report);
         report->unread += static_cast<long long>(bg.carried.frames());
-        const bool endless = report->loop != 0 || (report->blockStream != 0 && report->outChannels == 0);
+        const bool endless = report->loop != 0 || bg.untilStopped ||
+                             (report->blockStream != 0 && report->outChannels == 0 && !bg.recorder);
         report->untilStopped = *active != 0 && endless ? 1 : 0;
     }
     return bg.failure;
@@ -319,6 +400,9 @@ int readBlockStream(int frames, sonoRecordingDestination destination, void *cont
     if (refusal != paNoError) {
         return refusal;
     }
+    if (bg.recorder) {
+        return copyLatest(*bg.recorder, frames, destination, context, read);
+    }
     sono::FrameRing &queue = *bg.run->record.inQueue;
     const std::size_t width = queue.channels();
     const std::size_t count =
@@ -371,13 +455,16 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
         return nullptr;
     }
     if (bg.session) {
-        const PaError outcome = sono::fedByQueues(bg.run->record) ? playOut(bg) : bg.session->runToEnd();
+        const bool queued = sono::fedByQueues(bg.run->record);
+        const PaError outcome = queued ? waitForEnd(bg) : bg.session->runToEnd();
         if (outcome == SONO_INTERRUPTED) {
             bg.forget();
             *error = SONO_INTERRUPTED;
             return nullptr;
         }
-        bg.concluded(outcome);
+        if (!queued) {
+            bg.concluded(outcome);
+        }
     }
     *report = bg.report;
     sono::countStream(*bg.run, report);
@@ -396,6 +483,111 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     }
     bg.forget();
     return block;
+}
+
+int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options, char **message)
+{
+    if (message != nullptr) {
+        *message = nullptr;
+    }
+    if (setup == nullptr || (setup->playPath == nullptr && setup->recordPath == nullptr)) {
+        return paBadBufferPtr;
+    }
+    const bool loop = options != nullptr && options->loop != 0;
+    if (loop && (setup->recordPath != nullptr || setup->playPath == nullptr)) {
+        return paInvalidFlag;
+    }
+    if (setup->recordPath != nullptr && setup->inChannels < 1) {
+        return paInvalidChannelCount;
+    }
+    Background &bg = background();
+    if (bg.stillRunning()) {
+        return SONO_STREAM_BUSY;
+    }
+    bg.forget();
+    const auto refuse = [message](const std::string &text) {
+        if (message != nullptr) {
+            *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, kSource, __LINE__));
+            if (*message != nullptr) {
+                std::memcpy(*message, text.c_str(), text.size() + 1);
+            }
+        }
+        return SONO_FILE_FAILED;
+    };
+    sono::StreamFiles files;
+    std::string failure;
+    if (!sono::openStreamFiles(*setup, &files, &failure)) {
+        return refuse(failure);
+    }
+    sonoBlockStreamSetup sides{};
+    sides.outChannels = files.play ? files.play->info().channels : 0;
+    sides.outDevice = setup->outDevice;
+    sides.inChannels = files.record ? setup->inChannels : 0;
+    sides.inDevice = setup->inDevice;
+    sides.sampleRate = files.rate(*setup);
+    sides.queueSeconds = setup->queueSeconds > 0.0 ? setup->queueSeconds : 2.0;
+    // The loop is the reader's: the block stream itself only plays its queue.
+    sonoStreamOptions shaped =
+        options != nullptr
+            ? *options
+            : sonoStreamOptions{nullptr, nullptr, SONO_LATENCY_LOW, 0.0, SONO_BLOCK_SIZE_DEFAULT, 0};
+    shaped.loop = 0;
+    std::shared_ptr<sono::DuplexRun> run;
+    sono::StreamShape shape;
+    PaError code = sono::prepareBlockRun(sides, &shaped, kBackground, &run, &shape);
+    if (code != paNoError) {
+        return code;
+    }
+    sono::DuplexRecord &record = run->record;
+    if (files.play && files.record) {
+        record.queueLimit =
+            static_cast<std::int64_t>(files.play->info().frames) + std::max(setup->tailFrames, 0LL);
+    } else if (files.record) {
+        record.queueLimit = std::max(setup->frames, 0LL);
+    }
+    std::unique_ptr<sono::FilePlayer> player;
+    std::unique_ptr<sono::FileRecorder> recorder;
+    try {
+        if (files.play) {
+            // Without a recording, the play ends at its file's end.
+            player =
+                std::make_unique<sono::FilePlayer>(std::move(files.play), files.playPath, *record.outQueue,
+                                                   loop, files.record ? nullptr : &record.draining);
+            player->prefill();
+        }
+        if (files.record) {
+            recorder = std::make_unique<sono::FileRecorder>(std::move(files.record), files.recordPath,
+                                                            *record.inQueue,
+                                                            static_cast<std::size_t>(sides.sampleRate));
+        }
+    } catch (const std::bad_alloc &) {
+        return paInsufficientMemory;
+    }
+    code = startRun(bg, run, shape, sono::HostBlock<double>(nullptr, kSource));
+    if (code == paInvalidSampleRate && player) {
+        return refuse(sono::fileMessage(player->path(), "the device refuses the file's rate of " +
+                                                            std::to_string(sides.sampleRate) + " Hz"));
+    }
+    if (code != paNoError) {
+        return code;
+    }
+    files.keepRecording = true;
+    if (recorder) {
+        // Written before the first frame: FLAC and Ogg take their comments only then.
+        bg.recordComment = std::string("device ") + (setup->device != nullptr ? setup->device : "") + " (" +
+                           bg.report.hostApi + "), input latency " + std::to_string(bg.report.inputLatency) +
+                           " s";
+        recorder->file().setText(SF_STR_SOFTWARE, std::string("sono ") + SONO_VERSION_TEXT);
+        recorder->file().setText(SF_STR_COMMENT, bg.recordComment);
+    }
+    bg.untilStopped = loop || (recorder && !player && record.queueLimit == 0);
+    if ((player && !player->start()) || (recorder && !recorder->start())) {
+        bg.release();
+        return paInsufficientMemory;
+    }
+    bg.player = std::move(player);
+    bg.recorder = std::move(recorder);
+    return paNoError;
 }
 
 void releaseBackgroundStream(void) { background().release(); }

@@ -102,6 +102,10 @@ int queuedCallback(DuplexRecord &record, const void *input, void *output, std::i
         return paAbort;
     }
     const std::int64_t index = record.frameIndex;
+    // A stream of a given length records its last buffer only up to it.
+    const bool last = record.queueLimit > 0 && index + buffer >= record.queueLimit;
+    const auto recorded =
+        last ? static_cast<std::size_t>(std::max<std::int64_t>(record.queueLimit - index, 0)) : count;
     bool emptied = record.outQueue == nullptr;
     if (record.outQueue != nullptr) {
         if (output != nullptr) {
@@ -109,16 +113,16 @@ int queuedCallback(DuplexRecord &record, const void *input, void *output, std::i
         }
         emptied = record.outQueue->readable() == 0;
     }
-    if (record.inQueue != nullptr) {
-        recordIntoQueue(record, index, count, static_cast<const float *>(input));
+    if (record.inQueue != nullptr && recorded > 0) {
+        recordIntoQueue(record, index, recorded, static_cast<const float *>(input));
     }
     noteTimes(record, timeInfo, index, buffer);
     countXruns(record, statusFlags, index);
-    const bool ending = load(record.draining) != 0 && emptied && record.outQueue != nullptr;
+    const bool ending = last || (load(record.draining) != 0 && emptied && record.outQueue != nullptr);
     if (ending) {
         store(record.drained, 1);
     }
-    store(record.frameIndex, index + buffer);
+    store(record.frameIndex, last ? record.queueLimit : index + buffer);
     return ending ? paComplete : paContinue;
 }
 

@@ -67,8 +67,11 @@ struct DuplexRecord {
     // stopped, or until outQueue is empty once `draining` is set.
     FrameRing *outQueue = nullptr;
     FrameRing *inQueue = nullptr;
-    int draining = 0; // set by the interpreter's thread
+    int draining = 0; // set by the interpreter's thread (or a file's reader, at the file's end)
     int drained = 0;  // set by the callback that ended the stream, before frameIndex
+    // Frames a block stream runs for before it ends by itself; 0: until
+    // stopped or drained. Set before the stream starts.
+    std::int64_t queueLimit = 0;
     QueueCounts queues;
 };
 

@@ -5,6 +5,7 @@
 #include "file_format.hpp"
 #include "host_block.hpp"
 #include "sound_file.hpp"
+#include "stream_files.hpp"
 
 #include <cstring>
 #include <string>
@@ -17,11 +18,7 @@ constexpr char kSource[] = "matrix_files";
 int refuse(const char *path, const std::string &reason, char **message)
 {
     if (message != nullptr) {
-        // The message ends the sentence: libsndfile's own full stop is dropped.
-        std::string text = std::string(path) + ": " + reason;
-        while (!text.empty() && (text.back() == '.' || text.back() == ' ')) {
-            text.pop_back();
-        }
+        const std::string text = sono::fileMessage(path, reason);
         *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, kSource, __LINE__));
         if (*message != nullptr) {
             std::memcpy(*message, text.c_str(), text.size() + 1);
@@ -56,6 +53,24 @@ void describe(const sono::SoundFile &file, sonoSoundFileInfo *info)
 }
 
 } // namespace
+
+int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message)
+{
+    if (message != nullptr) {
+        *message = nullptr;
+    }
+    *info = sonoSoundFileInfo{};
+    if (path == nullptr) {
+        return paBadBufferPtr;
+    }
+    sono::SoundFile file;
+    std::string reason;
+    if (!file.openForReading(path, &reason)) {
+        return refuse(path, reason, message);
+    }
+    describe(file, info);
+    return paNoError;
+}
 
 int readSoundFile(const char *path, long long first, long long last, sonoRecordingDestination destination,
                   void *context, sonoSoundFileInfo *info, char **message)

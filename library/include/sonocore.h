@@ -398,6 +398,8 @@ typedef struct sonoSoundFileInfo {
     char subtype[64]; /* and of the sample type ("Signed 24 bit PCM") */
 } sonoSoundFileInfo;
 
+/* Describes a sound file without reading its samples. */
+SONOCORE_API int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message);
 /* Reads frames first..last (counted from 1; last < 0: to the end) into a
  * planar frames x channels block that `destination` gives (not asked for
  * none), and describes the file in *info. paInsufficientMemory when the
@@ -410,6 +412,40 @@ SONOCORE_API int readSoundFile(const char *path, long long first, long long last
  * them. */
 SONOCORE_API int writeSoundFile(const char *path, const double *samples, int frames, int channels,
                                 int sampleRate, int bits, char **message);
+
+/* The background stream between sound files and devices: a recording
+ * straight into a file (a thread of the library drains the input queue to
+ * disk; the header of WAV, W64, AIFF and CAF files is brought up to date
+ * every second, so that a killed process leaves a file that reads back
+ * with every frame but the last second's), a play of a file (a thread keeps
+ * the output queue filled; memory does not grow with the file), or both on
+ * one clock for as many frames as the played file has plus a tail. */
+typedef struct sonoFileStreamSetup {
+    const char *playPath; /* NULL: no play; its rate and channels are the stream's */
+    int outDevice;
+    const char *recordPath; /* NULL: no recording */
+    int inChannels;
+    int inDevice;
+    int sampleRate;       /* the recording's, without a play */
+    int bits;             /* the recording's samples: SONO_BITS_DEFAULT, SONO_BITS_FLOAT, 8, 16, 24, 32 */
+    long long frames;     /* the recording's length without a play; 0: until stopped */
+    long long tailFrames; /* with both: frames recorded after the played file's */
+    double queueSeconds;  /* each queue's capacity; 0: 2 s */
+    const char *device;   /* the device's name, for the recording's text fields (may be NULL) */
+} sonoFileStreamSetup;
+
+/* Opens the files, then starts the stream: 0, SONO_STREAM_BUSY, a
+ * PortAudio code, or SONO_FILE_FAILED with "FILE: REASON" in *message (a
+ * block of the host's heap). Nothing runs after a failure, and a recording
+ * file made for it is removed. A loop (options) plays the file again and
+ * again until stopped (without a recording). While it runs, a disk that
+ * fails ends the stream with SONO_FILE_FAILED (getErrorText tells the file
+ * and libsndfile's reason); stopBackgroundStream writes what is still
+ * queued before it closes the file. readBlockStream on a file recording
+ * hands over a copy of the latest frames written (at most a second's), and
+ * takes nothing from the file. */
+SONOCORE_API int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
+                                 char **message);
 
 /* Aborts and releases the stream, if any: for unloading and exit. */
 SONOCORE_API void releaseBackgroundStream(void);

@@ -1,9 +1,12 @@
 // Version, error text and default-device queries.
 #include "sonocore.h"
 
+#include "file_failure.hpp"
 #include "portaudio_bracket.hpp"
 #include "sono_int32.hpp"
 #include "sonohost.h"
+
+#include <string>
 
 namespace {
 
@@ -51,6 +54,10 @@ char *getErrorText(int code)
         return copyOf("the stream has no side for it");
     case SONO_STREAM_ENDED:
         return copyOf("the stream has ended; pa_wait() returns what it left");
+    case SONO_FILE_FAILED: {
+        const std::string text = sono::lastFileFailure();
+        return copyOf(text.empty() ? "a sound file failed" : text.c_str());
+    }
     default:
         return pa_geterror(code);
     }

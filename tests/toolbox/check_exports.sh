@@ -37,7 +37,9 @@ expect libsonocore.so \
     getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported \
     getAlsaConfigProblem recordIntoBlock getErrorText playWithOptions recordWithOptions isFormatSupportedWithOptions \
     setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
-    waitBackgroundStream releaseBackgroundStream startBackgroundStreamWithOptions getBackgroundStreamReport
+    waitBackgroundStream releaseBackgroundStream startBackgroundStreamWithOptions getBackgroundStreamReport \
+    openBlockStream writeBlockStream readBlockStream \
+    describeSoundFile readSoundFile writeSoundFile startFileStream
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

@@ -1,0 +1,24 @@
+// What the file stream commands share: starting the stream between sound
+// files and devices, and the name of a device for a recording's text fields.
+#ifndef SONO_FILE_STREAM_HPP
+#define SONO_FILE_STREAM_HPP
+
+#include "sonocore.h"
+#include "stream_options.hpp"
+
+#include <string>
+
+namespace sono {
+
+// Starts the stream `setup` describes with `options`; false after raising
+// the library's refusal ("NAME: FILE: REASON.", "NAME: a stream is already
+// running; ...", PortAudio's error).
+bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
+                      StreamOptions &options);
+
+// The channels of a file to be played, or -1 after raising its failure.
+int playedFileChannels(const char *fname, const char *source, const std::string &path);
+
+} // namespace sono
+
+#endif

@@ -1,0 +1,44 @@
+// pa_playfile(file [, device] [, options]): starts playing a sound file in
+// the background at the file's own rate and channels, and returns at once;
+// pa_wait() waits for its end (with "loop", %t it plays until pa_stop()).
+// A thread keeps the stream fed from the file, so memory does not grow with
+// the file's length.
+#include "command_outputs.hpp"
+#include "device_argument.hpp"
+#include "file_stream.hpp"
+#include "host_api.hpp"
+#include "sonogate.h"
+#include "stream_arguments.hpp"
+
+namespace {
+constexpr char kSource[] = "sci_pa_playfile";
+}
+
+int sci_pa_playfile(char *fname, int /*fnameLength*/)
+{
+    sono::StreamCall call;
+    const unsigned options =
+        sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer | sono::kLoop;
+    if (!sono::readStreamCall(fname, {1, 2}, {0, 1}, options, true, &call)) {
+        return 0;
+    }
+    std::string path;
+    sonoFileStreamSetup setup{};
+    if (!sono::readTextArgument(fname, 1, &path) ||
+        !sono::readDeviceOrDefault(fname, call.positional, 2, sono::Direction::output,
+                                   sono::playArgumentMessage(), getDefaultOutputDeviceID, &setup.outDevice)) {
+        return 0;
+    }
+    const int channels = sono::playedFileChannels(fname, kSource, path);
+    if (channels < 0 ||
+        !sono::checkChannelMaps(fname, call.options, channels, setup.outDevice, 0, paNoDevice)) {
+        return 0;
+    }
+    setup.playPath = path.c_str();
+    setup.inDevice = paNoDevice;
+    if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
+        return 0;
+    }
+    sono::returnNothing();
+    return 0;
+}

@@ -1,0 +1,61 @@
+// pa_playrecfile(playfile, recordfile [, inchannels [, outdevice [, indevice]]] [, options]):
+// plays a sound file and records into another on one clock, in the
+// background, for as many frames as the played file has (and "tail"
+// seconds more), at the played file's rate; pa_wait() waits for the end and
+// returns the report. Neither needs a matrix in memory.
+#include "command_outputs.hpp"
+#include "device_argument.hpp"
+#include "file_stream.hpp"
+#include "host_api.hpp"
+#include "sonogate.h"
+#include "stream_arguments.hpp"
+
+#include <cmath>
+
+namespace {
+constexpr char kSource[] = "sci_pa_playrecfile";
+}
+
+int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
+{
+    sono::StreamCall call;
+    const unsigned options = sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
+                             sono::kBuffer | sono::kBits | sono::kTail;
+    if (!sono::readStreamCall(fname, {2, 5}, {0, 1}, options, true, &call)) {
+        return 0;
+    }
+    std::string played;
+    std::string recorded;
+    sonoFileStreamSetup setup{};
+    const int given = call.positional;
+    if (!sono::readTextArgument(fname, 1, &played) || !sono::readTextArgument(fname, 2, &recorded) ||
+        !sono::readOrDefault(
+            fname, given, 3, sono::recordArgumentMessage(), [] { return sono::kDefaultRecordChannels; },
+            &setup.inChannels) ||
+        !sono::readDeviceOrDefault(fname, given, 4, sono::Direction::output, sono::playArgumentMessage(),
+                                   getDefaultOutputDeviceID, &setup.outDevice) ||
+        !sono::readDeviceOrDefault(fname, given, 5, sono::Direction::input, sono::recordArgumentMessage(),
+                                   getDefaultInputDeviceID, &setup.inDevice) ||
+        !sono::reconcileInputCount(fname, given, 3, call.options, &setup.inChannels)) {
+        return 0;
+    }
+    sonoSoundFileInfo info{};
+    char *message = nullptr;
+    const int channels = sono::playedFileChannels(fname, kSource, played);
+    if (channels < 0 || !sono::checkChannelMaps(fname, call.options, channels, setup.outDevice,
+                                                setup.inChannels, setup.inDevice)) {
+        return 0;
+    }
+    (void)describeSoundFile(played.c_str(), &info, &message);
+    if (message != nullptr) {
+        MyHeapFree(message, kSource, __LINE__);
+    }
+    setup.playPath = played.c_str();
+    setup.recordPath = recorded.c_str();
+    setup.tailFrames = static_cast<long long>(std::llround(call.options.tailSeconds * info.sampleRate));
+    if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
+        return 0;
+    }
+    sono::returnNothing();
+    return 0;
+}

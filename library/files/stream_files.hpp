@@ -1,0 +1,45 @@
+// The files of a stream between sound files and devices, opened before the
+// stream starts, so that every refusal (a missing file, a format's limits,
+// a folder that cannot be written) comes before anything plays.
+#ifndef SONO_STREAM_FILES_HPP
+#define SONO_STREAM_FILES_HPP
+
+#include "sonocore.h"
+#include "sound_file.hpp"
+
+#include <memory>
+#include <string>
+
+namespace sono {
+
+struct StreamFiles {
+    std::unique_ptr<SoundFile> play;
+    std::unique_ptr<SoundFile> record;
+    std::string playPath;
+    std::string recordPath;
+    // Until the stream runs, a recording file made here is removed with
+    // the object: a start that failed leaves no empty file behind.
+    bool keepRecording = false;
+
+    StreamFiles() = default;
+    ~StreamFiles();
+    StreamFiles(const StreamFiles &) = delete;
+    StreamFiles &operator=(const StreamFiles &) = delete;
+
+    int rate(const sonoFileStreamSetup &setup) const
+    {
+        return play ? play->info().samplerate : setup.sampleRate;
+    }
+};
+
+// Opens the played file for reading and the recording's for writing (its
+// format from its extension): true, or false with "FILE: REASON".
+bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::string *failure);
+
+// "FILE: REASON" with the reason's own full stop dropped, as the messages
+// end it.
+std::string fileMessage(const std::string &path, const std::string &reason);
+
+} // namespace sono
+
+#endif
