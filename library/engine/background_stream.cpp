@@ -218,8 +218,12 @@ PaError blockSideRefusal(Background &bg, sono::FrameRing *sono::DuplexRecord::*s
     if (!bg.run) {
         return SONO_NO_STREAM;
     }
-    if (!sono::fedByQueues(bg.run->record) || (side == &sono::DuplexRecord::outQueue && bg.player)) {
-        return SONO_NOT_BLOCK_STREAM; // a file's play is fed by its reader
+    // A file stream's queues are its file threads': only a recording's
+    // latest frames may be looked at.
+    const bool fileStream = bg.player || bg.recorder;
+    if (!sono::fedByQueues(bg.run->record) ||
+        (fileStream && (side == &sono::DuplexRecord::outQueue || !bg.recorder))) {
+        return SONO_NOT_BLOCK_STREAM;
     }
     if (bg.run->record.*side == nullptr) {
         return SONO_NO_SUCH_SIDE;
