@@ -35,7 +35,8 @@ std::int32_t quantised(double x, int bits)
         return 0;
     }
     const double step = std::ldexp(1.0, bits - 1);
-    const double q = std::clamp(std::nearbyint(x * step), -step, step - 1.0);
+    // Halves away from zero, as Scilab's round() does.
+    const double q = std::clamp(std::round(x * step), -step, step - 1.0);
     // Exact: |q| < 2^(bits-1), shifted into the top bits of 32.
     return static_cast<std::int32_t>(std::ldexp(q, 32 - bits));
 }

@@ -73,7 +73,7 @@ private:
 
 constexpr std::size_t kChunkFrames = 4096;
 
-// round(x * 2^(bits-1)), clipped to the type's range, left-aligned in 32
+// round(x * 2^(bits-1)) (halves away from zero), clipped to the type's range, left-aligned in 32
 // bits as libsndfile's int calls take it. NaN gives 0.
 std::int32_t quantised(double x, int bits);
 
