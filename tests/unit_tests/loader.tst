@@ -93,6 +93,15 @@ assert_checkerror("sono_libdir = noportaudio; exec(root + ""loader.sce"", -1)", 
 // The failed load leaves the earlier one in place.
 sono_test_check_loaded(commands, functions);
 
+// Likewise for libsndfile, which reads and writes the sound files: the copy
+// of libsonocore names a version of it that does not exist.
+nosndfile = sono_test_copy_libs(libdir, "nosndfile");
+assert_checkequal(unix("cd """ + nosndfile + """ && sed -i s/libsndfile\\.so\\.1/libsndfile.so.9/ libsonocore.so.0.*"), 0);
+assert_checktrue(grep(unix_g("ldd """ + nosndfile + "libsonogate.so"""), "libsndfile.so.9 => not found") <> []);
+assert_checkerror("sono_libdir = nosndfile; exec(root + ""loader.sce"", -1)", ..
+    "sono: the libsndfile library libsndfile.so.9 cannot be found; install libsndfile (on Debian: apt-get install libsndfile1) and load the toolbox again.");
+sono_test_check_loaded(commands, functions);
+
 // Any other library that cannot be found: the copy of libsonogate names a
 // libsonocore that does not exist.
 nocore = sono_test_copy_libs(libdir, "nocore");
