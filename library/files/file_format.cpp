@@ -76,8 +76,8 @@ int subtypeFor(int bits)
 
 } // namespace
 
-bool formatForWriting(const std::string &path, int bits, int channels, int sampleRate, FileFormat *format,
-                      std::string *reason)
+bool formatForWriting(const std::string &path, int bits, int channels, int sampleRate, long long frames,
+                      FileFormat *format, std::string *reason)
 {
     const std::string extension = extensionOf(path);
     const Container *container = nullptr;
@@ -118,12 +118,24 @@ bool formatForWriting(const std::string &path, int bits, int channels, int sampl
         return false;
     }
     if (sampleRate < 1) {
-        *reason = "a rate of " + std::to_string(sampleRate) + " Hz";
+        *reason = "a rate of " + std::to_string(sampleRate) + " Hz: a rate of 1 Hz or more expected";
+        return false;
+    }
+    // Their encoders leave a file of no frames that no reader opens.
+    if (frames == 0 && (compressed || container->major == SF_FORMAT_FLAC)) {
+        *reason = std::string(container->extension) + " cannot hold a sound of no frames";
         return false;
     }
     const int chosen = compressed ? 0 : bits == kBitsDefault ? *container->bits.begin() : bits;
+    int major = container->major;
+    if (major == SF_FORMAT_RF64 && frames != kFramesUnknown) {
+        const long long bytes = frames * channels * (chosen == kBitsFloat ? 4 : chosen / 8);
+        if (bytes < 0xFFFF0000LL) {
+            major = SF_FORMAT_WAV;
+        }
+    }
     *format = FileFormat{};
-    format->format = compressed ? container->major : container->major | subtypeFor(chosen);
+    format->format = compressed ? major : major | subtypeFor(chosen);
     format->integerBits = compressed || chosen == kBitsFloat ? 0 : chosen;
     format->headerUpdates = container->headerUpdates;
     format->textFields = container->textFields;

@@ -21,11 +21,17 @@ struct FileFormat {
     bool textFields = false;    // the format stores text fields (comments)
 };
 
-// The format of `path` for writing `channels` channels at `sampleRate`
-// with `bits`; false with the reason (a sentence without the file's name,
-// "unknown extension \".xyz\"; the extensions are ...") otherwise.
-bool formatForWriting(const std::string &path, int bits, int channels, int sampleRate, FileFormat *format,
-                      std::string *reason);
+// A length not known before the file is written (a recording until stopped).
+constexpr long long kFramesUnknown = -1;
+
+// The format of `path` for writing `frames` frames (or kFramesUnknown) of
+// `channels` channels at `sampleRate` with `bits`; false with the reason (a
+// sentence without the file's name, "unknown extension \".xyz\"; the
+// extensions are ...") otherwise. A .wav is a plain WAV where its length is
+// known to fit one (which every reader takes), else RF64 that stays WAV
+// until it passes 4 GB.
+bool formatForWriting(const std::string &path, int bits, int channels, int sampleRate, long long frames,
+                      FileFormat *format, std::string *reason);
 
 } // namespace sono
 

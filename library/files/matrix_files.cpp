@@ -140,7 +140,7 @@ int writeSoundFile(const char *path, const double *samples, int frames, int chan
     }
     sono::FileFormat format;
     std::string reason;
-    if (!sono::formatForWriting(path, bits, channels, sampleRate, &format, &reason)) {
+    if (!sono::formatForWriting(path, bits, channels, sampleRate, frames, &format, &reason)) {
         return refuse(path, reason, message);
     }
     sono::SoundFile file;

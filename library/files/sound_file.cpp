@@ -54,6 +54,12 @@ bool SoundFile::openForWriting(const std::string &path, const FileFormat &format
     info_.samplerate = sampleRate;
     info_.channels = channels;
     info_.format = format.format;
+    // Asked before the open, which would empty a file already there.
+    if (sf_format_check(&info_) == 0) {
+        *reason = "libsndfile cannot write this format with " + std::to_string(channels) + " channels at " +
+                  std::to_string(sampleRate) + " Hz";
+        return false;
+    }
     file_ = sf_open(path.c_str(), SFM_WRITE, &info_);
     if (file_ == nullptr) {
         *reason = sf_strerror(nullptr);

@@ -2,6 +2,7 @@
 
 #include "file_format.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sono {
@@ -38,8 +39,13 @@ bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::
     if (setup.recordPath != nullptr) {
         files->recordPath = setup.recordPath;
         FileFormat format;
-        if (!formatForWriting(files->recordPath, setup.bits, setup.inChannels, files->rate(setup), &format,
-                              &reason)) {
+        // A recording's length is known unless it runs until stopped.
+        long long frames = setup.frames > 0 ? setup.frames : kFramesUnknown;
+        if (files->play) {
+            frames = static_cast<long long>(files->play->info().frames) + std::max(setup.tailFrames, 0LL);
+        }
+        if (!formatForWriting(files->recordPath, setup.bits, setup.inChannels, files->rate(setup), frames,
+                              &format, &reason)) {
             *failure = fileMessage(files->recordPath, reason);
             return false;
         }

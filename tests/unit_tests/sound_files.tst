@@ -53,7 +53,7 @@ function head = sono_test_head(path, count)
     mclose(fd);
 endfunction
 
-containers = ["wav", "WAVEX (Microsoft)"; "w64", "W64 (SoundFoundry WAVE 64)"; ..
+containers = ["wav", "WAV (Microsoft)"; "w64", "W64 (SoundFoundry WAVE 64)"; ..
               "aiff", "AIFF (Apple/SGI)"; "caf", "CAF (Apple Core Audio File)"; ..
               "flac", "FLAC (Free Lossless Audio Codec)"];
 subtypes = ["8", "Signed 8 bit PCM"; "16", "Signed 16 bit PCM"; "24", "Signed 24 bit PCM"; ..
@@ -140,6 +140,12 @@ for ext = ["wav", "w64", "aiff", "caf"]
         assert_checkequal([fs, info.frames, info.channels], [44100, 0, 1]);
     end
 end
+// The encoders of these leave a file of no frames that no reader opens.
+for ext = ["flac", "ogg", "opus", "mp3"]
+    file = dir + "empty." + ext;
+    assert_checkerror("sono_audiowrite(file, [], 48000)", ..
+                      "sono_audiowrite: " + file + ": ." + ext + " cannot hold a sound of no frames.");
+end
 sono_audiowrite(dir + "empty16.wav", [], 22050, "bits", 16);
 [y, fs, info] = sono_audioread(dir + "empty16.wav");
 assert_checkequal(y, []);
@@ -164,6 +170,11 @@ for ext = ["wav", "flac"]
     assert_checkequal([info.frames, info.channels, fs], [10000, 3, 44100]);
     assert_checkequal(y, q(5:6, :));
 end
+
+// A WAV of known length is a plain WAV, which Scilab's own wavread reads too.
+y = [(0:99)', -(0:99)'] / 128;
+sono_audiowrite(dir + "for_wavread.wav", y, 8000, "bits", 16);
+assert_checkequal(wavread(dir + "for_wavread.wav")', y);
 
 // A file of Scilab's own wavwrite (a plain WAV, one row per channel) reads
 // as its transpose, on wavread's scale.
