@@ -1,0 +1,161 @@
+// The block stream of pa_open: the background stream on queues that
+// writeBlockStream fills and readBlockStream empties while it runs.
+#include "sonocore.h"
+
+#include "background_state.hpp"
+#include "interrupt_check.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using sono::Background;
+using sono::background;
+using sono::startRun;
+constexpr const char *kSource = sono::kBackgroundSource;
+constexpr const sono::EngineDefaults &kBackground = sono::kBackgroundDefaults;
+
+// Why a block stream's side cannot be written or read now, or 0.
+PaError blockSideRefusal(Background &bg, sono::FrameRing *sono::DuplexRecord::*side)
+{
+    if (!bg.run) {
+        return SONO_NO_STREAM;
+    }
+    // A file stream's queues are its file threads': only a recording's
+    // latest frames may be looked at.
+    const bool fileStream = bg.player || bg.recorder;
+    if (!sono::fedByQueues(bg.run->record) ||
+        (fileStream && (side == &sono::DuplexRecord::outQueue || !bg.recorder))) {
+        return SONO_NOT_BLOCK_STREAM;
+    }
+    if (bg.run->record.*side == nullptr) {
+        return SONO_NO_SUCH_SIDE;
+    }
+    if (!bg.stillRunning()) {
+        return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
+    }
+    return paNoError;
+}
+
+// A file recording's newest frames, copied for a look (a level meter):
+// `frames` of them (all that are kept when negative, or fewer).
+PaError copyLatest(const sono::FileRecorder &recorder, int frames, sonoRecordingDestination destination,
+                   void *context, int *read)
+{
+    const std::vector<float> latest = recorder.latest(frames >= 0 ? static_cast<std::size_t>(frames)
+                                                                  : std::numeric_limits<std::size_t>::max());
+    const std::size_t width = static_cast<std::size_t>(recorder.width());
+    const std::size_t count = latest.size() / width;
+    if (count == 0) {
+        return paNoError;
+    }
+    double *block = destination(context, static_cast<int>(count), static_cast<int>(width));
+    if (block == nullptr) {
+        return paInsufficientMemory;
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+        for (std::size_t k = 0; k < width; ++k) {
+            block[k * count + f] = static_cast<double>(latest[f * width + k]);
+        }
+    }
+    *read = static_cast<int>(count);
+    return paNoError;
+}
+
+// What ends a block stream's wait: the caller's interrupt, or the stream's end.
+auto waitStopper(Background &bg)
+{
+    return [&bg]() -> PaError {
+        if (sono::interruptRequested()) {
+            return SONO_INTERRUPTED;
+        }
+        if (!bg.stillRunning()) {
+            return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
+        }
+        return paNoError;
+    };
+}
+
+} // namespace
+
+int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options)
+{
+    if (setup == nullptr) {
+        return paBadBufferPtr;
+    }
+    Background &bg = background();
+    if (bg.stillRunning()) {
+        return SONO_STREAM_BUSY;
+    }
+    bg.forget();
+    std::shared_ptr<sono::DuplexRun> run;
+    sono::StreamShape shape;
+    const PaError refusal = sono::prepareBlockRun(*setup, options, kBackground, &run, &shape);
+    if (refusal != paNoError) {
+        return refusal;
+    }
+    return startRun(bg, std::move(run), shape, sono::HostBlock<double>(nullptr, kSource));
+}
+
+int writeBlockStream(const double *samples, int frames, int channels, int *written)
+{
+    *written = 0;
+    Background &bg = background();
+    const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::outQueue);
+    if (refusal != paNoError) {
+        return refusal;
+    }
+    if (frames == 0) {
+        return paNoError;
+    }
+    sono::FrameRing &queue = *bg.run->record.outQueue;
+    if (channels != static_cast<int>(queue.channels())) {
+        return paInvalidChannelCount;
+    }
+    if (frames < 0 || samples == nullptr) {
+        return paBadBufferPtr;
+    }
+    std::size_t done = 0;
+    const sono::PlanarDoubles block{const_cast<double *>(samples), static_cast<std::size_t>(frames),
+                                    static_cast<std::size_t>(channels)};
+    const PaError code = sono::writeFrames(queue, block, bg.report.sampleRate, waitStopper(bg), &done);
+    *written = static_cast<int>(done);
+    return code;
+}
+
+int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read)
+{
+    *read = 0;
+    Background &bg = background();
+    const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::inQueue);
+    if (refusal != paNoError) {
+        return refusal;
+    }
+    if (bg.recorder) {
+        return copyLatest(*bg.recorder, frames, destination, context, read);
+    }
+    sono::FrameRing &queue = *bg.run->record.inQueue;
+    const std::size_t width = queue.channels();
+    const std::size_t count =
+        frames >= 0 ? static_cast<std::size_t>(frames) : bg.carried.frames() + queue.readable();
+    if (count > INT32_MAX || count * width > INT32_MAX) {
+        return paInsufficientMemory;
+    }
+    if (count == 0) {
+        return paNoError;
+    }
+    double *block = destination(context, static_cast<int>(count), static_cast<int>(width));
+    if (block == nullptr) {
+        return paInsufficientMemory;
+    }
+    const sono::PlanarDoubles planar{block, count, width};
+    const PaError code = sono::readFrames(queue, bg.carried, planar, bg.report.sampleRate, waitStopper(bg));
+    if (code == paNoError) {
+        *read = static_cast<int>(count);
+    }
+    return code;
+}
