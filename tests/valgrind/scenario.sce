@@ -81,6 +81,38 @@ r = pa_wait();
 [r, report] = pa_playrecwav(0.1 * ones(700, 2), 44100, 2, "filedev", "default");
 assert_checkequal(size(r), [700 2]);
 
+// A block stream: writes, reads, an interrupted-free end, and its refusals.
+pa_open(44100, 2, 2, "buffer", 0.05);
+pa_write(0.25 * ones(3000, 2));
+r = pa_read(100);
+assert_checkequal(size(r), [100, 2]);
+r = pa_read();
+[active, frames, report] = pa_status();
+pa_write([]);
+assert_checktrue(execstr("pa_write(ones(4, 3))", "errcatch") <> 0);
+[r, report] = pa_wait();
+assert_checktrue(execstr("pa_read()", "errcatch") <> 0);
+pa_open(44100, 0, 1);
+r = pa_read(10);
+pa_stop();
+[r, report] = pa_wait();
+
+// Sound files: matrices both ways, then a recording into one and a play of it.
+f = TMPDIR + "/valgrind.flac";
+sono_audiowrite(f, 0.5 * ones(500, 2), 44100);
+[y, fs, info] = sono_audioread(f, [2 100]);
+assert_checkequal(size(y), [99, 2]);
+assert_checktrue(execstr("sono_audiowrite(TMPDIR + ""/x.xyz"", 1, 44100)", "errcatch") <> 0);
+assert_checktrue(execstr("sono_audioread(TMPDIR + ""/none.wav"")", "errcatch") <> 0);
+pa_recordfile(TMPDIR + "/valgrind.wav", 44100, 2, "frames", 1000);
+[r, report] = pa_wait();
+pa_playfile(f);
+[r, report] = pa_wait();
+pa_recordfile(TMPDIR + "/valgrind_open.wav", 44100, 1);
+r = pa_read(10);
+pa_stop();
+pa_wait();
+
 // Every kind of refusal: argument checks in the gateway, and PortAudio's
 // own codes coming back as errors.
 bad = [
