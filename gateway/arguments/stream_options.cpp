@@ -390,6 +390,16 @@ bool reconcileCount(const char *fname, int given, int position, const std::vecto
 
 } // namespace
 
+bool checkQueueHoldsAFrame(const char *fname, const StreamOptions &options, int rate)
+{
+    if (rate <= 0 || options.bufferSeconds * rate >= 1.0) {
+        return true;
+    }
+    Scierror(999, _("%s: option \"buffer\": %g seconds hold no frame at %d Hz.\n"), fname,
+             options.bufferSeconds, rate);
+    return false;
+}
+
 bool reconcileInputCount(const char *fname, int given, int position, const StreamOptions &options,
                          int *channels)
 {

@@ -76,6 +76,11 @@ bool reconcileInputCount(const char *fname, int given, int position, const Strea
 bool reconcileOutputCount(const char *fname, int given, int position, const StreamOptions &options,
                           int *channels);
 
+// A block stream's queue ("buffer") must hold a frame at least: "NAME:
+// option "buffer": 1e-06 seconds hold no frame at 44100 Hz." A rate below 1
+// is left to PortAudio, which refuses it. False after raising.
+bool checkQueueHoldsAFrame(const char *fname, const StreamOptions &options, int rate);
+
 // Refuses what the channel maps ask that the stream cannot do, before
 // PortAudio is asked to open it: a map whose length is not its side's
 // columns ("NAME: "outchannels" names 2 channels for 3 columns."), and a

@@ -32,16 +32,16 @@ bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup
     return true;
 }
 
-int playedFileChannels(const char *fname, const char *source, const std::string &path)
+bool describePlayedFile(const char *fname, const char *source, const std::string &path,
+                        sonoSoundFileInfo *info)
 {
-    sonoSoundFileInfo info{};
     char *message = nullptr;
-    const int code = describeSoundFile(path.c_str(), &info, &message);
+    const int code = describeSoundFile(path.c_str(), info, &message);
     if (code != 0) {
         raiseFileError(fname, code, message, source);
-        return -1;
+        return false;
     }
-    return info.channels;
+    return true;
 }
 
 } // namespace sono

@@ -16,8 +16,9 @@ namespace sono {
 bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
                       StreamOptions &options);
 
-// The channels of a file to be played, or -1 after raising its failure.
-int playedFileChannels(const char *fname, const char *source, const std::string &path);
+// What a file to be played is, or false after raising its failure.
+bool describePlayedFile(const char *fname, const char *source, const std::string &path,
+                        sonoSoundFileInfo *info);
 
 } // namespace sono
 

@@ -56,17 +56,6 @@ bool readDevices(const char *fname, const sono::StreamCall &call, sonoBlockStrea
                                       getDefaultInputDeviceID, &setup->inDevice));
 }
 
-// A queue must hold a frame at least.
-bool checkQueueSize(const char *fname, const sono::StreamOptions &options, int rate)
-{
-    if (rate <= 0 || options.bufferSeconds * rate >= 1.0) {
-        return true; // a rate PortAudio refuses is left to it
-    }
-    Scierror(999, _("%s: option \"buffer\": %g seconds hold no frame at %d Hz.\n"), fname,
-             options.bufferSeconds, rate);
-    return false;
-}
-
 } // namespace
 
 int sci_pa_open(char *fname, int /*fnameLength*/)
@@ -82,7 +71,7 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
     if (!readCounts(fname, call, &setup) || !readDevices(fname, call, &setup) ||
         !sono::checkChannelMaps(fname, call.options, setup.outChannels, setup.outDevice, setup.inChannels,
                                 setup.inDevice) ||
-        !checkQueueSize(fname, call.options, setup.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate)) {
         return 0;
     }
     setup.queueSeconds = call.options.bufferSeconds;

@@ -29,9 +29,10 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
                                    sono::playArgumentMessage(), getDefaultOutputDeviceID, &setup.outDevice)) {
         return 0;
     }
-    const int channels = sono::playedFileChannels(fname, kSource, path);
-    if (channels < 0 ||
-        !sono::checkChannelMaps(fname, call.options, channels, setup.outDevice, 0, paNoDevice)) {
+    sonoSoundFileInfo info{};
+    if (!sono::describePlayedFile(fname, kSource, path, &info) ||
+        !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, 0, paNoDevice) ||
+        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate)) {
         return 0;
     }
     setup.playPath = path.c_str();

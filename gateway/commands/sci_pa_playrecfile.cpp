@@ -40,15 +40,11 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
         return 0;
     }
     sonoSoundFileInfo info{};
-    char *message = nullptr;
-    const int channels = sono::playedFileChannels(fname, kSource, played);
-    if (channels < 0 || !sono::checkChannelMaps(fname, call.options, channels, setup.outDevice,
-                                                setup.inChannels, setup.inDevice)) {
+    if (!sono::describePlayedFile(fname, kSource, played, &info) ||
+        !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, setup.inChannels,
+                                setup.inDevice) ||
+        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate)) {
         return 0;
-    }
-    (void)describeSoundFile(played.c_str(), &info, &message);
-    if (message != nullptr) {
-        MyHeapFree(message, kSource, __LINE__);
     }
     setup.playPath = played.c_str();
     setup.recordPath = recorded.c_str();

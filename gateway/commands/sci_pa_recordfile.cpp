@@ -10,6 +10,7 @@
 #include "sonogate.h"
 #include "stream_arguments.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,7 +36,8 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
         !sono::readDeviceOrDefault(fname, given, 4, sono::Direction::input, message, getDefaultInputDeviceID,
                                    &setup.inDevice) ||
         !sono::reconcileInputCount(fname, given, 3, call.options, &setup.inChannels) ||
-        !sono::checkChannelMaps(fname, call.options, 0, paNoDevice, setup.inChannels, setup.inDevice)) {
+        !sono::checkChannelMaps(fname, call.options, 0, paNoDevice, setup.inChannels, setup.inDevice) ||
+        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate)) {
         return 0;
     }
     if ((call.options.frames > 0) && (call.options.seconds > 0)) {
@@ -44,9 +46,11 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
     }
     setup.recordPath = path.c_str();
     setup.outDevice = paNoDevice;
-    setup.frames = call.options.frames > 0
-                       ? static_cast<long long>(call.options.frames)
-                       : static_cast<long long>(std::llround(call.options.seconds * setup.sampleRate));
+    // A length given is at least a frame: 0 would mean until pa_stop().
+    const long long secondsFrames = std::llround(call.options.seconds * setup.sampleRate);
+    setup.frames = call.options.frames > 0    ? static_cast<long long>(call.options.frames)
+                   : call.options.seconds > 0 ? std::max(secondsFrames, 1LL)
+                                              : 0;
     if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
         return 0;
     }

@@ -141,6 +141,10 @@ int getBackgroundStreamReport(int *active, sonoStreamReport *report)
     if (bg.run) {
         sono::countStream(*bg.run, report);
         report->unread += static_cast<long long>(bg.carried.frames());
+        if (bg.player && bg.player->loops()) {
+            report->loop = 1;
+            report->passes = bg.player->passes();
+        }
         const bool endless = report->loop != 0 || bg.untilStopped ||
                              (report->blockStream != 0 && report->outChannels == 0 && !bg.recorder);
         report->untilStopped = *active != 0 && endless ? 1 : 0;
@@ -192,6 +196,10 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     *report = bg.report;
     sono::countStream(*bg.run, report);
     report->unread += static_cast<long long>(bg.carried.frames());
+    if (bg.player && bg.player->loops()) {
+        report->loop = 1;
+        report->passes = bg.player->passes();
+    }
     *error = bg.failure;
     double *block = nullptr;
     if (*error == paNoError) {

@@ -118,7 +118,8 @@ int queuedCallback(DuplexRecord &record, const void *input, void *output, std::i
     }
     noteTimes(record, timeInfo, index, buffer);
     countXruns(record, statusFlags, index);
-    const bool ending = last || (load(record.draining) != 0 && emptied && record.outQueue != nullptr);
+    const bool ending = last || load(record.halted) != 0 ||
+                        (load(record.draining) != 0 && emptied && record.outQueue != nullptr);
     if (ending) {
         store(record.drained, 1);
     }

@@ -69,6 +69,7 @@ struct DuplexRecord {
     FrameRing *inQueue = nullptr;
     int draining = 0; // set by the interpreter's thread (or a file's reader, at the file's end)
     int drained = 0;  // set by the callback that ended the stream, before frameIndex
+    int halted = 0;   // set by a file thread that failed: the stream ends at its next buffer
     // Frames a block stream runs for before it ends by itself; 0: until
     // stopped or drained. Set before the stream starts.
     std::int64_t queueLimit = 0;

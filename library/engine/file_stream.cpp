@@ -113,7 +113,10 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     if (code != paNoError) {
         return code;
     }
-    files.keepRecording = true;
+    if (!files.keep(&failure)) {
+        bg.release();
+        return refuse(failure);
+    }
     if (recorder) {
         // Written before the first frame: FLAC and Ogg take their comments only then.
         bg.recordComment = std::string("device ") + (setup->device != nullptr ? setup->device : "") + " (" +
@@ -123,6 +126,12 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
         recorder->file().setText(SF_STR_COMMENT, bg.recordComment);
     }
     bg.untilStopped = loop || (recorder && !player && record.queueLimit == 0);
+    for (sono::FileWorker *worker :
+         {static_cast<sono::FileWorker *>(player.get()), static_cast<sono::FileWorker *>(recorder.get())}) {
+        if (worker != nullptr) {
+            worker->haltOnFailure(&record.halted);
+        }
+    }
     if ((player && !player->start()) || (recorder && !recorder->start())) {
         bg.release();
         return paInsufficientMemory;

@@ -16,19 +16,18 @@ struct Container {
     int major;                       // SF_FORMAT_*, with the subtype for the compressed ones
     std::initializer_list<int> bits; // allowed, the default first; empty: compressed
     bool headerUpdates;
-    bool textFields;
 };
 
 const Container kContainers[] = {
     // A .wav is written as RF64 that stays WAV until it passes 4 GB.
-    {".wav", SF_FORMAT_RF64, {24, 16, 32, kBitsFloat}, true, true},
-    {".w64", SF_FORMAT_W64, {24, 16, 32, kBitsFloat}, true, false},
-    {".aiff", SF_FORMAT_AIFF, {24, 16, 32, kBitsFloat}, true, true},
-    {".caf", SF_FORMAT_CAF, {24, 16, 32, kBitsFloat}, true, false},
-    {".flac", SF_FORMAT_FLAC, {24, 16, 8}, false, true},
-    {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {}, false, true},
-    {".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, {}, false, true},
-    {".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, {}, false, false},
+    {".wav", SF_FORMAT_RF64, {24, 16, 32, kBitsFloat}, true},
+    {".w64", SF_FORMAT_W64, {24, 16, 32, kBitsFloat}, true},
+    {".aiff", SF_FORMAT_AIFF, {24, 16, 32, kBitsFloat}, true},
+    {".caf", SF_FORMAT_CAF, {24, 16, 32, kBitsFloat}, true},
+    {".flac", SF_FORMAT_FLAC, {24, 16, 8}, false},
+    {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {}, false},
+    {".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, {}, false},
+    {".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, {}, false},
 };
 
 std::string extensionOf(const std::string &path)
@@ -138,7 +137,6 @@ bool formatForWriting(const std::string &path, int bits, int channels, int sampl
     format->format = compressed ? major : major | subtypeFor(chosen);
     format->integerBits = compressed || chosen == kBitsFloat ? 0 : chosen;
     format->headerUpdates = container->headerUpdates;
-    format->textFields = container->textFields;
     return true;
 }
 

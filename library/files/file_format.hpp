@@ -18,7 +18,6 @@ struct FileFormat {
     // compressed formats, whose encoders take floats.
     int integerBits = 0;
     bool headerUpdates = false; // a header that tells the frames, brought up to date as they are written
-    bool textFields = false;    // the format stores text fields (comments)
 };
 
 // A length not known before the file is written (a recording until stopped).

@@ -56,6 +56,9 @@ void FileWorker::fail(const std::string &reason)
         failure_ = fileMessage(path_, reason);
     }
     failed_.store(true, std::memory_order_release);
+    if (halted_ != nullptr) {
+        __atomic_store_n(halted_, 1, __ATOMIC_RELEASE);
+    }
 }
 
 void FileWorker::setClosingText(int field, const std::string &text)

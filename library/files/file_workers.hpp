@@ -34,6 +34,9 @@ public:
     // waits for it; then the file is closed. Idempotent.
     void finish();
     bool failed() const { return failed_.load(std::memory_order_acquire); }
+    // Where a failure is told to the stream (the record's halted flag), so
+    // that it ends at once instead of at the next look; set before start().
+    void haltOnFailure(int *halted) { halted_ = halted; }
     // "FILE: REASON", once failed() (read after failed() is true).
     std::string failure() const;
     const std::string &path() const { return path_; }
@@ -60,6 +63,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> failed_{false};
+    int *halted_ = nullptr;
     mutable std::mutex failureMutex_;
     std::string failure_;
     int closingField_ = 0;
@@ -100,6 +104,7 @@ public:
                int *drainAtEnd);
     ~FilePlayer() override;
     std::int64_t passes() const { return passes_.load(std::memory_order_acquire); }
+    bool loops() const { return loop_; }
     // Fills the queue before the stream starts (on the starting thread,
     // before start()), so that the stream's first buffer plays the file.
     void prefill();

@@ -8,7 +8,10 @@
 #include "stream_files.hpp"
 
 #include <cstring>
+#include <limits>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,22 @@ int readSoundFile(const char *path, long long first, long long last, sonoRecordi
         return refuse(path, reason, message);
     }
     describe(file, info);
+    const auto channels = static_cast<std::size_t>(info->channels);
+    // A file cut short (a killed recording's FLAC) tells no length: it is
+    // decoded whole first, and its length is what it held.
+    std::vector<double> whole;
+    const bool untold = info->frames >= SF_COUNT_MAX / 2;
+    if (untold) {
+        try {
+            (void)file.read(std::numeric_limits<std::size_t>::max(),
+                            [&](const double *values, std::size_t, std::size_t n) {
+                                whole.insert(whole.end(), values, values + n * channels);
+                            });
+        } catch (const std::bad_alloc &) {
+            return paInsufficientMemory;
+        }
+        info->frames = static_cast<long long>(whole.size() / channels);
+    }
     const long long frames = info->frames;
     const long long from = first < 1 ? 1 : first;
     const long long to = last < 0 ? frames : last;
@@ -98,7 +117,6 @@ int readSoundFile(const char *path, long long first, long long last, sonoRecordi
                       message);
     }
     const long long count = to - from + 1;
-    const auto channels = static_cast<std::size_t>(info->channels);
     if (count > INT32_MAX || static_cast<unsigned long long>(count) * channels > INT32_MAX) {
         return paInsufficientMemory;
     }
@@ -109,17 +127,22 @@ int readSoundFile(const char *path, long long first, long long last, sonoRecordi
     if (block == nullptr) {
         return paInsufficientMemory;
     }
-    if (from > 1 && !file.seek(from - 1)) {
-        return refuse(path, file.lastError(), message);
-    }
     const auto rows = static_cast<std::size_t>(count);
-    const std::size_t got = file.read(rows, [&](const double *values, std::size_t offset, std::size_t n) {
+    const auto put = [&](const double *values, std::size_t offset, std::size_t n) {
         for (std::size_t f = 0; f < n; ++f) {
             for (std::size_t k = 0; k < channels; ++k) {
                 block[k * rows + offset + f] = values[f * channels + k];
             }
         }
-    });
+    };
+    if (untold) {
+        put(whole.data() + static_cast<std::size_t>(from - 1) * channels, 0, rows);
+        return paNoError;
+    }
+    if (from > 1 && !file.seek(from - 1)) {
+        return refuse(path, file.lastError(), message);
+    }
+    const std::size_t got = file.read(rows, put);
     if (got != rows) {
         return refuse(path,
                       "it ends after " + std::to_string(from - 1 + static_cast<long long>(got)) +

@@ -3,18 +3,48 @@
 #include "file_format.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace sono {
 
 StreamFiles::~StreamFiles()
 {
-    if (record && !keepRecording) {
-        std::string ignored;
-        (void)record->close(&ignored);
-        (void)std::remove(recordPath.c_str());
+    if (!partialPath.empty()) {
+        if (record) {
+            std::string ignored;
+            (void)record->close(&ignored);
+        }
+        (void)std::remove(partialPath.c_str());
     }
 }
+
+bool StreamFiles::keep(std::string *failure)
+{
+    if (partialPath.empty()) {
+        return true;
+    }
+    if (std::rename(partialPath.c_str(), recordPath.c_str()) != 0) {
+        *failure = fileMessage(recordPath, std::strerror(errno));
+        return false;
+    }
+    partialPath.clear();
+    return true;
+}
+
+namespace {
+
+// Whether two names are one file (the recorded one need not exist yet).
+bool sameFile(const std::string &a, const std::string &b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+} // namespace
 
 std::string fileMessage(const std::string &path, const std::string &reason)
 {
@@ -38,6 +68,20 @@ bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::
     }
     if (setup.recordPath != nullptr) {
         files->recordPath = setup.recordPath;
+        if (files->play) {
+            const sf_count_t played = files->play->info().frames;
+            if (sameFile(files->playPath, files->recordPath)) {
+                *failure = fileMessage(files->recordPath, "it is the played file; record into another");
+                return false;
+            }
+            if (played <= 0 || played >= SF_COUNT_MAX / 2) {
+                *failure = fileMessage(files->playPath,
+                                       played <= 0 ? "it holds no frames to play"
+                                                   : "its length is not told (a file cut short?), and "
+                                                     "the recording's follows from it");
+                return false;
+            }
+        }
         FileFormat format;
         // A recording's length is known unless it runs until stopped.
         long long frames = setup.frames > 0 ? setup.frames : kFramesUnknown;
@@ -50,11 +94,12 @@ bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::
             return false;
         }
         auto record = std::make_unique<SoundFile>();
-        if (!record->openForWriting(files->recordPath, format, setup.inChannels, files->rate(setup),
-                                    &reason)) {
+        const std::string partial = files->recordPath + ".partial";
+        if (!record->openForWriting(partial, format, setup.inChannels, files->rate(setup), &reason)) {
             *failure = fileMessage(files->recordPath, reason);
             return false;
         }
+        files->partialPath = partial;
         files->record = std::move(record);
     }
     return true;

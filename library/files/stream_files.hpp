@@ -17,12 +17,17 @@ struct StreamFiles {
     std::unique_ptr<SoundFile> record;
     std::string playPath;
     std::string recordPath;
-    // Until the stream runs, a recording file made here is removed with
-    // the object: a start that failed leaves no empty file behind.
-    bool keepRecording = false;
+    // The recording is made under a name of its own beside recordPath until
+    // the stream runs (keep()), so that a start that fails leaves no empty
+    // file behind and a file already there untouched.
+    std::string partialPath;
 
     StreamFiles() = default;
+    // Removes the partial recording unless it was kept.
     ~StreamFiles();
+    // Gives the recording its name, replacing a file of that name: true, or
+    // false with "FILE: REASON".
+    bool keep(std::string *failure);
     StreamFiles(const StreamFiles &) = delete;
     StreamFiles &operator=(const StreamFiles &) = delete;
 
@@ -33,7 +38,9 @@ struct StreamFiles {
 };
 
 // Opens the played file for reading and the recording's for writing (its
-// format from its extension): true, or false with "FILE: REASON".
+// format from its extension): true, or false with "FILE: REASON". A played
+// file of no frames or of a length not told (a file cut short) is refused
+// where a recording's length follows from it, and one file is never both.
 bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::string *failure);
 
 // "FILE: REASON" with the reason's own full stop dropped, as the messages

@@ -129,6 +129,43 @@ assert_checkerror("pa_playfile(TMPDIR + ""/none.wav"")", ..
                   "pa_playfile: " + TMPDIR + "/none.wav: System error : No such file or directory.");
 assert_checkerror("pa_recordfile(TMPDIR + ""/x.wav"", 48000, 2, ""frames"", 10, ""seconds"", 1)", ..
                   "pa_recordfile: give the length as ""frames"" or as ""seconds"", not both.");
+// A start that PortAudio refuses leaves a file of that name as it was.
+keep = TMPDIR + "/keep.wav";
+sono_audiowrite(keep, 0.25 * ones(4800, 2), 48000, "bits", 16);
+assert_checkerror("pa_recordfile(keep, 48000, 2, 99)", "pa_recordfile: error: ""Invalid device"".");
+assert_checkequal(sono_audioread(keep), 0.25 * ones(4800, 2));
+assert_checkfalse(isfile(keep + ".partial"));
+assert_checkerror("pa_playrecfile(keep, keep)", ..
+                  "pa_playrecfile: " + keep + ": it is the played file; record into another.");
+// A length given is a frame at least, never "until pa_stop()".
+pa_recordfile(TMPDIR + "/tiny.wav", 48000, 2, "seconds", 1e-9);
+[r, report] = pa_wait();
+assert_checkequal(report.frames, 1);
+// A looping play counts its passes.
+pa_playfile(keep, "loop", %t);
+sleep(100);
+pa_stop();
+[r, report] = pa_wait();
+assert_checktrue(report.passes >= 1);
+
+// A FLAC whose header tells no length (a recording cut short) reads whole:
+// its STREAMINFO's sample count (36 bits from the low half of byte 21) zeroed.
+cut = TMPDIR + "/cut.flac";
+y = (1:5000)' / 8192;
+sono_audiowrite(cut, y, 48000, "bits", 16);
+fd = mopen(cut, "r+b");
+mseek(21, fd);
+b = mget(1, "uc", fd);
+mseek(21, fd);
+mput([b - modulo(b, 16), 0, 0, 0, 0], "uc", fd);
+mclose(fd);
+[z, fs, info] = sono_audioread(cut);
+assert_checkequal([info.frames, size(z, 1)], [5000, 5000]);
+assert_checkequal(z, y);
+assert_checkequal(sono_audioread(cut, [10 20]), y(10:20));
+assert_checkerror("pa_playrecfile(cut, TMPDIR + ""/r.wav"")", "pa_playrecfile: " + cut + ..
+                  ": its length is not told (a file cut short?), and the recording''s follows from it.");
+
 [active, frames] = pa_status();
 assert_checkfalse(active);
 sono_virtualdevice("off");
