@@ -70,6 +70,16 @@ sono_test_check_loaded(commands, functions);
 assert_checkequal(r, root);
 cd(here);
 
+// What the messages below tell to do: build a checkout again, install an
+// installed toolbox (no builder, its libraries in lib/) again.
+if isfile(root + "builder.sce") then
+    remedy = "run exec(""" + root + "builder.sce"") to rebuild the toolbox";
+else
+    [machine, status] = unix_g("uname -m");
+    platform = strsubst(strsubst(machine(1), "x86_64", "x64"), "aarch64", "arm64");
+    remedy = "install the toolbox again from its archive for linux_" + platform + " (atomsRemove(""sono""), then atomsInstall)";
+end
+
 // A toolbox never built: a copy of the Scilab side without a build folder.
 unbuilt = TMPDIR + "/unbuilt/";
 mkdir(unbuilt + "etc");
@@ -107,7 +117,7 @@ sono_test_check_loaded(commands, functions);
 nocore = sono_test_copy_libs(libdir, "nocore");
 assert_checkequal(unix("cd """ + nocore + """ && sed -i s/libsonocore\.so\.0/libsonocorX.so.0/ libsonogate.so.0.*"), 0);
 assert_checkerror("sono_libdir = nocore; exec(root + ""loader.sce"", -1)", ..
-    "sono: the library libsonocorX.so.0 that the toolbox needs cannot be found; run exec(""" + root + "builder.sce"") to rebuild the toolbox.");
+    "sono: the library libsonocorX.so.0 that the toolbox needs cannot be found; " + remedy + ".");
 sono_test_check_loaded(commands, functions);
 
 // A damaged library (a truncated copy, as an interrupted build or copy
@@ -116,10 +126,26 @@ for name = ["libsonogate", "libsonocore"]
     damaged = sono_test_copy_libs(libdir, "damaged_" + name);
     assert_checkequal(unix("cd """ + damaged + """ && truncate -s 9000 " + name + ".so.0.*"), 0);
     assert_checkerror("sono_libdir = damaged; exec(root + ""loader.sce"", -1)", ..
-        "sono: the dynamic loader cannot read " + damaged + "libsonogate.so or a library that it needs (the build is damaged); run exec(""" + ..
-        root + "builder.sce"") to rebuild the toolbox.");
+        "sono: the dynamic loader cannot read " + damaged + "libsonogate.so or a library that it needs (the build is damaged); " + remedy + ".");
     sono_test_check_loaded(commands, functions);
 end
+
+// Libraries built for another processor (as the archive of another platform
+// holds them): the machine of the ELF header is named, and nothing is linked.
+foreign = sono_test_copy_libs(libdir, "foreign");
+[machine, status] = unix_g("uname -m");
+other = ["aarch64", "183"];
+if machine(1) == "aarch64" then
+    other = ["x86_64", "62"];
+end
+[gate, status] = unix_g("readlink -f """ + foreign + "libsonogate.so""");
+fd = mopen(gate, "r+b");
+mseek(18, fd);
+mput(strtod(other(2)), "us", fd);
+mclose(fd);
+assert_checkerror("sono_libdir = foreign; exec(root + ""loader.sce"", -1)", ..
+    "sono: " + foreign + "libsonogate.so is built for " + other(1) + " and this machine is " + machine(1) + "; " + remedy + ".");
+sono_test_check_loaded(commands, functions);
 
 // Where the builder has made the help pages (a jar), the loader adds the
 // toolbox's help chapter, once however often it runs, and sono.quit removes it.
