@@ -11,6 +11,7 @@
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 exec(fullfile(fixtures, "streams.sci"), -1);
+if ~sono_test_have(["jackd", "jack_lsp"]) then return; end
 
 // Connects the running stream's outputs to its inputs; jack_connect returns
 // once the connection is made.

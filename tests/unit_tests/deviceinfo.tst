@@ -7,7 +7,11 @@
 
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
-lister = fullfile(getenv("SONO_TEST_BIN", ""), "sono_list_devices");
+lister = sono_test_program("sono_list_devices");
+if lister == "" then
+    mprintf("skipped: sono_list_devices, a program of the build, is not there\n");
+    return;
+end
 assert_checktrue(isfile(lister));
 
 // PortAudio's own view: names (a column), numbers (one row per device:
@@ -72,31 +76,34 @@ for x = list(mi, mo)
     assert_checkequal(size(x), [0, 0]);
 end
 
-// Two ALSA file devices, then the same with a JACK dummy server beside them.
+// Two ALSA file devices, then the same with a JACK dummy server beside them
+// (where JACK is installed).
 dev = sono_test_file_device();
 sono_check_against_portaudio(lister);
 n = pa_deviceinfo();
 assert_checkequal(size(n), [2, 1]);
 assert_checkequal(n(pa_defaultoutputdeviceid() + 1), "default");
 
-pid = sono_test_start_jack(48000, "info");
-try
-    sono_check_against_portaudio(lister);
-    [n, sr, mi, mo] = pa_deviceinfo();
-    assert_checktrue(size(n, 1) >= 3);
-    jack = find(n == "system");
-    assert_checkequal(size(jack, "*"), 1);
-    assert_checkequal(sr(jack), 48000);
-    assert_checkequal(mo(jack), int32(2));
-    // A statement call shows the names as ans.
-    pa_deviceinfo();
-    assert_checkequal(ans, n);
-catch
+if sono_test_have(["jackd", "jack_lsp"]) then
+    pid = sono_test_start_jack(48000, "info");
+    try
+        sono_check_against_portaudio(lister);
+        [n, sr, mi, mo] = pa_deviceinfo();
+        assert_checktrue(size(n, 1) >= 3);
+        jack = find(n == "system");
+        assert_checkequal(size(jack, "*"), 1);
+        assert_checkequal(sr(jack), 48000);
+        assert_checkequal(mo(jack), int32(2));
+        // A statement call shows the names as ans.
+        pa_deviceinfo();
+        assert_checkequal(ans, n);
+    catch
+        sono_test_stop_jack(pid);
+        sono_test_release(dev);
+        error(lasterror());
+    end
     sono_test_stop_jack(pid);
-    sono_test_release(dev);
-    error(lasterror());
 end
-sono_test_stop_jack(pid);
 
 // Scilab's own count errors.
 cases = [

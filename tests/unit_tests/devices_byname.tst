@@ -7,7 +7,11 @@
 
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
-lister = fullfile(getenv("SONO_TEST_BIN", ""), "sono_list_devices");
+lister = sono_test_program("sono_list_devices");
+if lister == "" then
+    mprintf("skipped: sono_list_devices, a program of the build, is not there\n");
+    return;
+end
 assert_checktrue(isfile(lister));
 
 // PortAudio's own host API records (one row each: type, device count,
@@ -112,6 +116,7 @@ end
 sono_virtualdevice("off");
 
 // --- ALSA file devices beside a JACK dummy server --------------------------
+if ~sono_test_have(["jackd", "jack_lsp"]) then return; end
 dev = sono_test_file_device();
 pid = sono_test_start_jack(48000, "devs");
 try

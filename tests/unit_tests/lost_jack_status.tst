@@ -7,4 +7,5 @@
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 exec(fullfile(fixtures, "streams.sci"), -1);
+if ~sono_test_have(["jackd", "jack_lsp"]) then return; end
 sono_test_lose_jack_during_play("pa_status");

@@ -7,6 +7,7 @@
 
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
+if ~sono_test_have(["jackd", "jack_lsp"]) then return; end
 
 // Without ALSA devices, JACK's device is the only one and the default.
 sono_test_no_devices();
