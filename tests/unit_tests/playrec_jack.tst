@@ -11,7 +11,7 @@
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 exec(fullfile(fixtures, "streams.sci"), -1);
-if ~sono_test_have(["jackd", "jack_lsp"]) then return; end
+if ~sono_test_have(["jackd", "jack_lsp", "sono_jack_helper"]) then return; end
 
 // 0.2 s of silence (time enough for the helper to connect the new stream's
 // ports), then 0.1 s of noise whose values 32-bit floats hold exactly, then

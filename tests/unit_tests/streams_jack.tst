@@ -10,7 +10,7 @@
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 exec(fullfile(fixtures, "streams.sci"), -1);
-if ~sono_test_have(["jackd", "jack_lsp", "scilab-cli"]) then return; end
+if ~sono_test_have(["jackd", "jack_lsp", "scilab-cli", "sono_jack_helper"]) then return; end
 
 dir = sono_test_file_device();
 pid = sono_test_start_jack(48000, "stream");

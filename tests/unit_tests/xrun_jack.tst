@@ -9,7 +9,7 @@
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
 exec(fullfile(fixtures, "streams.sci"), -1);
-if ~sono_test_have(["jackd", "jack_lsp"]) then return; end
+if ~sono_test_have(["jackd", "jack_lsp", "sono_jack_helper"]) then return; end
 
 // Whether the warning printed for `report` is exactly the one it calls for.
 function sono_test_check_warning(printed, name, report)
