@@ -3,9 +3,10 @@
 //
 // A recording to .wav on a JACK server with the dummy backend, whose input
 // a helper client feeds with a counter, in a second Scilab that is killed
-// with SIGKILL 3 s into it: the file opens in sox and holds at least 2 s of
-// frames, each the counter's next value. The header is brought up to date
-// every second, so only the last second's frames may be missing.
+// with SIGKILL once 3 s of it are on disk: the file opens in sox and holds
+// at least 2 s of frames, each the counter's next value. The header is
+// brought up to date every second, so only the last second's frames may be
+// missing.
 
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
@@ -43,7 +44,15 @@ try
     if child == [] then
         error("sono tests: the recording Scilab did not start: " + strcat(mgetl(script + ".log"), " | "));
     end
-    sleep(3000);
+    // Killed once 3 s of stream time are on disk (24-bit mono: 3 bytes a
+    // frame), however slowly a loaded machine runs the server's clock.
+    for i = 1:1200
+        [x, ierr] = fileinfo(f);
+        if ierr == 0 & x(1) >= 3 * 48000 * 3 then
+            break;
+        end
+        sleep(50);
+    end
     unix(msprintf("kill -KILL %d", child));
     for i = 1:200
         if unix(msprintf("kill -0 %d 2>/dev/null", child)) <> 0 then
