@@ -15,18 +15,12 @@
 
 namespace {
 
-using sono::Background;
-using sono::background;
-using sono::startRun;
-constexpr const char *kSource = sono::kBackgroundSource;
-constexpr const sono::EngineDefaults &kBackground = sono::kBackgroundDefaults;
-
-PaError startIn(Background &bg, const sonoStreamSetup &setup, const sonoStreamOptions *options,
+PaError startIn(sono::Background &bg, const sonoStreamSetup &setup, const sonoStreamOptions *options,
                 sono::HostBlock<float> &play)
 {
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    const PaError refusal = sono::prepareDuplexRun(setup, options, kBackground, &run, &shape);
+    const PaError refusal = sono::prepareDuplexRun(setup, options, sono::kBackgroundDefaults, &run, &shape);
     if (refusal != paNoError) {
         return refusal;
     }
@@ -34,20 +28,22 @@ PaError startIn(Background &bg, const sonoStreamSetup &setup, const sonoStreamOp
     run->ownsPlay = run->play != nullptr;
     // What the recording will need is taken now: a request too large for
     // memory fails before anything plays.
-    sono::HostBlock<double> result(nullptr, kSource);
+    sono::HostBlock<double> result(nullptr, sono::kBackgroundSource);
     const std::int64_t captured = static_cast<std::int64_t>(setup.frames) * run->record.inChannels;
     if (captured > 0) {
-        result = sono::HostBlock<double>(sono::hostAllocArray<double>(captured, kSource, __LINE__), kSource);
+        result =
+            sono::HostBlock<double>(sono::hostAllocArray<double>(captured, sono::kBackgroundSource, __LINE__),
+                                    sono::kBackgroundSource);
         if (!result) {
             return paInsufficientMemory;
         }
     }
-    return startRun(bg, std::move(run), shape, std::move(result));
+    return sono::startRun(bg, std::move(run), shape, std::move(result));
 }
 
 // The block stream's frames not yet read, the carried ones first, as planar
 // doubles of a new block: null without any (or without memory for them).
-double *unreadFrames(Background &bg, int *frames, int *channels)
+double *unreadFrames(sono::Background &bg, int *frames, int *channels)
 {
     sono::FrameRing *queue = bg.run->record.inQueue;
     if (queue == nullptr) {
@@ -58,8 +54,9 @@ double *unreadFrames(Background &bg, int *frames, int *channels)
     if (count == 0 || count > INT32_MAX || count * width > INT32_MAX) {
         return nullptr;
     }
-    sono::HostBlock<double> block(
-        sono::hostAllocArray<double>(static_cast<std::int64_t>(count * width), kSource, __LINE__), kSource);
+    sono::HostBlock<double> block(sono::hostAllocArray<double>(static_cast<std::int64_t>(count * width),
+                                                               sono::kBackgroundSource, __LINE__),
+                                  sono::kBackgroundSource);
     if (!block) {
         return nullptr;
     }
@@ -71,7 +68,7 @@ double *unreadFrames(Background &bg, int *frames, int *channels)
 }
 
 // The recording's first `moved` frames, planar, in the block taken at start.
-double *handOver(Background &bg, int moved, int *frames, int *channels)
+double *handOver(sono::Background &bg, int moved, int *frames, int *channels)
 {
     const int width = bg.run->record.inChannels;
     if (width == 0 || moved == 0) {
@@ -93,7 +90,7 @@ double *handOver(Background &bg, int moved, int *frames, int *channels)
 // records meanwhile is taken from its input queue, which nobody reads during
 // the wait and which would drop (a file's recorder takes it itself). Once it
 // has ended, the stream has concluded.
-PaError waitForEnd(Background &bg)
+PaError waitForEnd(sono::Background &bg)
 {
     sono::DuplexRecord &record = bg.run->record;
     if (!bg.player) {
@@ -119,8 +116,8 @@ int startBackgroundStreamWithOptions(const sonoStreamSetup *setup, const sonoStr
     if (setup == nullptr) {
         return paBadBufferPtr;
     }
-    sono::HostBlock<float> play(setup->playSamples, kSource);
-    Background &bg = background();
+    sono::HostBlock<float> play(setup->playSamples, sono::kBackgroundSource);
+    sono::Background &bg = sono::background();
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
@@ -135,7 +132,7 @@ int startBackgroundStream(const sonoStreamSetup *setup)
 
 int getBackgroundStreamReport(int *active, sonoStreamReport *report)
 {
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     *active = bg.stillRunning() ? 1 : 0;
     *report = bg.report;
     if (bg.run) {
@@ -162,7 +159,7 @@ int getBackgroundStreamStatus(int *active, int *frames)
 
 int stopBackgroundStream(void)
 {
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     if (!bg.stillRunning()) {
         return paNoError;
     }
@@ -177,7 +174,7 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     *channels = 0;
     *error = paNoError;
     *report = sono::emptyReport();
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     if (!bg.run) {
         return nullptr;
     }
@@ -216,4 +213,4 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
     return block;
 }
 
-void releaseBackgroundStream(void) { background().release(); }
+void releaseBackgroundStream(void) { sono::background().release(); }

@@ -13,14 +13,8 @@
 
 namespace {
 
-using sono::Background;
-using sono::background;
-using sono::startRun;
-constexpr const char *kSource = sono::kBackgroundSource;
-constexpr const sono::EngineDefaults &kBackground = sono::kBackgroundDefaults;
-
 // Why a block stream's side cannot be written or read now, or 0.
-PaError blockSideRefusal(Background &bg, sono::FrameRing *sono::DuplexRecord::*side)
+PaError blockSideRefusal(sono::Background &bg, sono::FrameRing *sono::DuplexRecord::*side)
 {
     if (!bg.run) {
         return SONO_NO_STREAM;
@@ -67,7 +61,7 @@ PaError copyLatest(const sono::FileRecorder &recorder, int frames, sonoRecording
 }
 
 // What ends a block stream's wait: the caller's interrupt, or the stream's end.
-auto waitStopper(Background &bg)
+auto waitStopper(sono::Background &bg)
 {
     return [&bg]() -> PaError {
         if (sono::interruptRequested()) {
@@ -87,24 +81,25 @@ int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *
     if (setup == nullptr) {
         return paBadBufferPtr;
     }
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
     bg.forget();
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    const PaError refusal = sono::prepareBlockRun(*setup, options, kBackground, &run, &shape);
+    const PaError refusal = sono::prepareBlockRun(*setup, options, sono::kBackgroundDefaults, &run, &shape);
     if (refusal != paNoError) {
         return refusal;
     }
-    return startRun(bg, std::move(run), shape, sono::HostBlock<double>(nullptr, kSource));
+    return sono::startRun(bg, std::move(run), shape,
+                          sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
 }
 
 int writeBlockStream(const double *samples, int frames, int channels, int *written)
 {
     *written = 0;
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::outQueue);
     if (refusal != paNoError) {
         return refusal;
@@ -130,7 +125,7 @@ int writeBlockStream(const double *samples, int frames, int channels, int *writt
 int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read)
 {
     *read = 0;
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::inQueue);
     if (refusal != paNoError) {
         return refusal;

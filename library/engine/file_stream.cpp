@@ -17,16 +17,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-using sono::Background;
-using sono::background;
-using sono::startRun;
-constexpr const char *kSource = sono::kBackgroundSource;
-constexpr const sono::EngineDefaults &kBackground = sono::kBackgroundDefaults;
-
-} // namespace
-
 int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options, char **message)
 {
     if (message != nullptr) {
@@ -42,14 +32,14 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     if (setup->recordPath != nullptr && setup->inChannels < 1) {
         return paInvalidChannelCount;
     }
-    Background &bg = background();
+    sono::Background &bg = sono::background();
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
     bg.forget();
     const auto refuse = [message](const std::string &text) {
         if (message != nullptr) {
-            *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, kSource, __LINE__));
+            *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, sono::kBackgroundSource, __LINE__));
             if (*message != nullptr) {
                 std::memcpy(*message, text.c_str(), text.size() + 1);
             }
@@ -76,7 +66,7 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     shaped.loop = 0;
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    PaError code = sono::prepareBlockRun(sides, &shaped, kBackground, &run, &shape);
+    PaError code = sono::prepareBlockRun(sides, &shaped, sono::kBackgroundDefaults, &run, &shape);
     if (code != paNoError) {
         return code;
     }
@@ -105,7 +95,7 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     } catch (const std::bad_alloc &) {
         return paInsufficientMemory;
     }
-    code = startRun(bg, run, shape, sono::HostBlock<double>(nullptr, kSource));
+    code = sono::startRun(bg, run, shape, sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
     if (code == paInvalidSampleRate && player) {
         return refuse(sono::fileMessage(player->path(), "the device refuses the file's rate of " +
                                                             std::to_string(sides.sampleRate) + " Hz"));

@@ -55,9 +55,8 @@ void describe(const sono::SoundFile &file, sonoSoundFileInfo *info)
     }
 }
 
-} // namespace
-
-int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message)
+// Opens `path` for reading and describes it: 0, or the refusal.
+int openDescribed(const char *path, sono::SoundFile &file, sonoSoundFileInfo *info, char **message)
 {
     if (message != nullptr) {
         *message = nullptr;
@@ -66,7 +65,6 @@ int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message)
     if (path == nullptr) {
         return paBadBufferPtr;
     }
-    sono::SoundFile file;
     std::string reason;
     if (!file.openForReading(path, &reason)) {
         return refuse(path, reason, message);
@@ -75,22 +73,21 @@ int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message)
     return paNoError;
 }
 
+} // namespace
+
+int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message)
+{
+    sono::SoundFile file;
+    return openDescribed(path, file, info, message);
+}
+
 int readSoundFile(const char *path, long long first, long long last, sonoRecordingDestination destination,
                   void *context, sonoSoundFileInfo *info, char **message)
 {
-    if (message != nullptr) {
-        *message = nullptr;
-    }
-    *info = sonoSoundFileInfo{};
-    if (path == nullptr) {
-        return paBadBufferPtr;
-    }
     sono::SoundFile file;
-    std::string reason;
-    if (!file.openForReading(path, &reason)) {
-        return refuse(path, reason, message);
+    if (const int refusal = openDescribed(path, file, info, message); refusal != paNoError) {
+        return refusal;
     }
-    describe(file, info);
     const auto channels = static_cast<std::size_t>(info->channels);
     // A file cut short (a killed recording's FLAC) tells no length: it is
     // decoded whole first, and its length is what it held.
