@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -40,8 +41,13 @@ PaError blockSideRefusal(sono::Background &bg, sono::FrameRing *sono::DuplexReco
 PaError copyLatest(const sono::FileRecorder &recorder, int frames, sonoRecordingDestination destination,
                    void *context, int *read)
 {
-    const std::vector<float> latest = recorder.latest(frames >= 0 ? static_cast<std::size_t>(frames)
-                                                                  : std::numeric_limits<std::size_t>::max());
+    std::vector<float> latest;
+    try {
+        latest = recorder.latest(frames >= 0 ? static_cast<std::size_t>(frames)
+                                             : std::numeric_limits<std::size_t>::max());
+    } catch (const std::bad_alloc &) {
+        return paInsufficientMemory;
+    }
     const std::size_t width = static_cast<std::size_t>(recorder.width());
     const std::size_t count = latest.size() / width;
     if (count == 0) {

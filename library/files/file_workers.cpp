@@ -180,6 +180,8 @@ FilePlayer::FilePlayer(std::unique_ptr<SoundFile> file, std::string path, FrameR
                        int *drainAtEnd)
     : FileWorker(std::move(file), std::move(path)), queue_(queue), loop_(loop), drainAtEnd_(drainAtEnd)
 {
+    // Taken once, here: the thread's reads then never allocate.
+    chunk_.reserve(kChunkFrames * queue.channels());
 }
 
 FilePlayer::~FilePlayer() { finish(); }

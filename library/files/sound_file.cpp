@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace sono {
 
@@ -67,6 +68,11 @@ bool SoundFile::openForWriting(const std::string &path, const FileFormat &format
     }
     integerBits_ = format.integerBits;
     headerUpdates_ = format.headerUpdates;
+    if (!reserveChunk(reason)) {
+        std::string ignored;
+        (void)close(&ignored);
+        return false;
+    }
     if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
         (void)sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
@@ -84,6 +90,26 @@ bool SoundFile::openForReading(const std::string &path, std::string *reason)
         return false;
     }
     integerBits_ = integerBitsOf(info_.format);
+    if (!reserveChunk(reason)) {
+        std::string ignored;
+        (void)close(&ignored);
+        return false;
+    }
+    return true;
+}
+
+bool SoundFile::reserveChunk(std::string *reason)
+{
+    // Taken once: a recorder writes its chunks from inside a queue's read,
+    // where an allocation that failed could not be told.
+    try {
+        const auto samples = kChunkFrames * static_cast<std::size_t>(info_.channels);
+        values_.reserve(samples);
+        integers_.reserve(samples);
+    } catch (const std::bad_alloc &) {
+        *reason = "no memory for its buffers";
+        return false;
+    }
     return true;
 }
 

@@ -60,6 +60,7 @@ public:
     std::string lastError() const;
 
 private:
+    bool reserveChunk(std::string *reason);
     bool writeChunk(std::size_t frames, std::string *reason);
     std::size_t readChunk(std::size_t frames);
 
