@@ -170,7 +170,10 @@ failures=0
 # Runs the Scilab code of stdin in a new headless Scilab with the prelude,
 # from another working folder; passes when it exits with 0. Scilab 6.1 now
 # and then never finishes starting in this mode, so a session that misses
-# its deadline is started again, three tries in all.
+# its deadline is started again, three tries in all. The deadline is 300 s
+# (SONO_ATOMS_DEADLINE), far beyond what a session needs on a loaded
+# machine, so that a hung start costs minutes, not the run; atomsTest, which
+# runs every test, has 1500 s (session_deadline=... before the call).
 session() {
     local name=$1 home=$2 start=$SECONDS try status
     shift 2
@@ -179,7 +182,7 @@ session() {
     for try in 1 2 3; do
         status=0
         "${clean_env[@]}" "HOME=$home" "SONO_ATOMS_COMMANDS=$scratch/commands" "SONO_ATOMS_VERSION=$version" \
-            timeout --kill-after=10 "${SONO_ATOMS_DEADLINE:-1500}" \
+            timeout --kill-after=10 "${session_deadline:-${SONO_ATOMS_DEADLINE:-300}}" \
             scilab -nw -nb "$@" -quit -f "$scratch/$name.sce" </dev/null >"$scratch/$name.log" 2>&1 || status=$?
         [ "$status" -eq 124 ] || [ "$status" -eq 137 ] || break
         echo "   (Scilab did not finish; starting it again)"
@@ -258,7 +261,7 @@ SCE
 
 # atomsTest runs test_run, which shows no failed test's error: the end of
 # what a failed test printed, and its stderr, are shown after it.
-session atomsTest "$home" <<SCE
+session_deadline=1500 session atomsTest "$home" <<SCE
 ok = atomsTest("sono");
 check(ok, "atomsTest(""sono"")");
 if ~ok then
