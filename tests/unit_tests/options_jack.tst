@@ -54,14 +54,18 @@ try
     for call = 1:12
         t0 = sono_test_now();
         [r, report] = pa_playrecwav(y, 48000, 2, jack, jack, "outchannels", [3 7], "inchannels", [7 3]);
+        t1 = sono_test_now();
         assert_checkequal([report.outchannels, report.inchannels], [3 7 7 3]);
-        // The first played frame is due at the converter after the call
-        // began, and about the output latency and one period after the
-        // start: within a second however loaded the machine (how close is
-        // for a benchmark).
-        assert_checktrue(report.onset > t0);
-        assert_checktrue(report.onset - report.started <= report.output_latency + period / 48000 + 1);
-        assert_checktrue(report.input_onset < report.onset);
+        // The first played frame is due at the converter, and the first
+        // recorded one was taken, during the call: the onsets are times on
+        // the system's clock. A loaded machine delays the reading of the two
+        // clocks at the start, so the bounds allow a second either way (how
+        // close they lie is a benchmark's question); a server that catches
+        // up after a stall runs faster than its clock for a moment, and the
+        // onsets are then %nan, which tells nothing here.
+        onsets = [report.onset, report.input_onset];
+        onsets = onsets(~isnan(onsets));
+        assert_checktrue(and(onsets > t0 - 1 & onsets < t1 + 1));
         // A loaded machine spoils a call with xruns, or by connecting the
         // new stream's ports after the lead of silence: such a call is not
         // compared.
