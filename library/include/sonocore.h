@@ -2,7 +2,8 @@
  *
  * Every function that touches devices or streams runs inside a PortAudio
  * bracket of its own (Pa_Initialize ... Pa_Terminate), so nothing of
- * PortAudio's survives a call. Every block returned comes from the host's
+ * PortAudio's survives a call, unless a caller holds one start for several
+ * calls (holdPortAudioStart). Every block returned comes from the host's
  * MyHeapAlloc and belongs to the caller, who releases it with MyHeapFree
  * (arrays of names with freeArrayOfString).
  *
@@ -34,6 +35,19 @@ enum {
     SONO_ALSA_CONFIG_NO_DEFAULT = 3 /* the files define no PCM named default (nor dmix) */
 };
 SONOCORE_API int getAlsaConfigProblem(void);
+
+/* From holdPortAudioStart to the matching releasePortAudioStart, the
+ * library's calls share one PortAudio start: the first bracket whose
+ * Pa_Initialize succeeds keeps its start, and every later one runs inside
+ * it without a Pa_Initialize of its own. So a command that reads a
+ * device's name, checks a channel map and opens a stream starts PortAudio
+ * once (on JACK a start costs about 0.1 s), and all its calls see one
+ * device list. The release ends the start, or leaves it to a background
+ * stream started meanwhile until that stream is collected. A start that
+ * fails is not kept: the next bracket tries again. Holds nest; the
+ * outermost release ends the start. */
+SONOCORE_API void holdPortAudioStart(void);
+SONOCORE_API void releasePortAudioStart(void);
 
 /* --- Version, error text and default devices -------------------------- */
 

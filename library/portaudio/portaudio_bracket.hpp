@@ -1,14 +1,14 @@
 // PortAudio brackets: the span from Pa_Initialize to the matching Pa_Terminate
-// inside one library call. Two flavours, because the queries and the engines
-// treat a failed Pa_Initialize differently. Neither starts PortAudio when it
-// may not be started (portaudio_start.hpp). Both end with terminateBracket(), which
-// leaves out the Pa_Terminate that would abort the process on a JACK server
-// that went away during the bracket (lost_device.hpp).
+// inside one library call, or, while a command holds one start for all its
+// calls, the span of that start (portaudio_start.hpp). Two flavours, because
+// the queries and the engines treat a failed Pa_Initialize differently.
+// Neither starts PortAudio when it may not be started. A start ends with
+// terminateBracket(), which leaves out the Pa_Terminate that would abort the
+// process on a JACK server that went away meanwhile (lost_device.hpp).
 #ifndef SONO_PORTAUDIO_BRACKET_HPP
 #define SONO_PORTAUDIO_BRACKET_HPP
 
 #include "jack_server_probe.hpp"
-#include "lost_device.hpp"
 #include "portaudio_start.hpp"
 
 #include <portaudio.h>
@@ -21,16 +21,10 @@ namespace sono {
 // queries as it does uninitialized.
 class QueryBracket {
 public:
-    QueryBracket()
-        : ready_(readyForPortAudio()), jack_(ready_ ? probeJackServer() : JackServer::Unknown),
-          opened_(ready_ && Pa_Initialize() == paNoError)
-    {
-    }
+    QueryBracket() : attempt_(startPortAudio()) {}
     ~QueryBracket()
     {
-        if (opened_) {
-            terminateBracket(jack_);
-        } else if (ready_) {
+        if (attempt_.initializeFailed) {
             (void)Pa_Terminate(); // a bracket that never opened takes no reference
         }
     }
@@ -38,39 +32,28 @@ public:
     QueryBracket &operator=(const QueryBracket &) = delete;
 
 private:
-    bool ready_;
-    JackServer jack_;
-    bool opened_;
+    StartAttempt attempt_; // its start, if any, ends with the last of its holders
 };
 
-// Engines: the bracket is open only if Pa_Initialize succeeded, and only an
-// open bracket is ended. PortAudio that may not be started counts as not
-// initialized.
+// Engines: the bracket is open only if Pa_Initialize succeeded (or a held
+// start was taken), and only an open bracket is ended. PortAudio that may
+// not be started counts as not initialized.
 class StreamBracket {
 public:
-    StreamBracket()
-        : ready_(readyForPortAudio()), jack_(ready_ ? probeJackServer() : JackServer::Unknown),
-          status_(ready_ ? Pa_Initialize() : paNotInitialized)
-    {
-    }
-    ~StreamBracket()
-    {
-        if (isOpen()) {
-            terminateBracket(jack_);
-        }
-    }
+    StreamBracket() : attempt_(startPortAudio()) {}
     StreamBracket(const StreamBracket &) = delete;
     StreamBracket &operator=(const StreamBracket &) = delete;
 
-    bool isOpen() const { return status_ == paNoError; }
-    PaError status() const { return status_; }
+    bool isOpen() const { return attempt_.start != nullptr; }
+    PaError status() const { return attempt_.status; }
     // The JACK server as it was before Pa_Initialize.
-    JackServer jackServerAtStart() const { return jack_; }
+    JackServer jackServerAtStart() const
+    {
+        return attempt_.start ? attempt_.start->jackServerAtStart() : JackServer::Unknown;
+    }
 
 private:
-    bool ready_;
-    JackServer jack_;
-    PaError status_;
+    StartAttempt attempt_;
 };
 
 } // namespace sono
