@@ -1,7 +1,8 @@
 // Device arguments: a PortAudio device number, or a text that names one.
 //
 // A text is matched against the device names of one snapshot of the device
-// list (one PortAudio bracket), ignoring case: a device whose name contains
+// list (one PortAudio bracket; inside a command's one start, see
+// command_start.hpp, the same device list its stream opens on), ignoring case: a device whose name contains
 // the text matches, and a name equal to the text is chosen over names that
 // merely contain it. "HOST: TEXT" (for instance "JACK: system") counts only
 // devices of the host APIs whose name contains HOST, when the part before the

@@ -41,8 +41,8 @@ const char *recordArgumentMessage();
 
 // Reads input `position` when it is one of the `given` positional arguments;
 // otherwise takes the default, which is asked for only then, so that a
-// missing argument's default (a PortAudio bracket of its own) is never
-// computed for a call that fails earlier.
+// missing argument's default (a question to PortAudio, which may start it)
+// is never computed for a call that fails earlier.
 template <typename Default>
 bool readOrDefault(const char *fname, int given, int position, const char *wrongTypeMessage, Default fallback,
                    int *value)
@@ -97,9 +97,9 @@ struct RecordCall {
 };
 bool readRecordCall(const char *fname, int given, RecordCall *call);
 
-// pa_playwav's and pa_play's: (y [, rate [, device]]). Each default runs a
-// bracket of its own, so it is asked for only when its argument is absent,
-// at that argument's place in the order.
+// pa_playwav's and pa_play's: (y [, rate [, device]]). Each default asks
+// PortAudio, so it is asked for only when its argument is absent, at that
+// argument's place in the order.
 struct PlayCall {
     SampleMatrix y;
     PlaySettings settings;

@@ -3,6 +3,7 @@
 // device (output unless told), asked of PortAudio without opening one; `why`
 // is PortAudio's text for a refusal, "" otherwise.
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "device_argument.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
@@ -41,6 +42,7 @@ bool readArguments(const char *fname, int given, int *device, int *rate, int *ch
 
 int sci_pa_isformatsupported(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall stream;
     if (!sono::readStreamCall(fname, {3, 4}, {1, 2}, sono::kOutChannels | sono::kInChannels | sono::kLatency,
                               true, &stream)) {

@@ -5,6 +5,7 @@
 // its output has played). A channel count of 0 leaves that side out; the
 // device of a side left out is not read.
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
@@ -60,6 +61,7 @@ bool readDevices(const char *fname, const sono::StreamCall &call, sonoBlockStrea
 
 int sci_pa_open(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall call;
     if (!sono::readStreamCall(fname, {1, 5}, {0, 1},
                               sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |

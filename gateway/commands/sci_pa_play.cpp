@@ -3,6 +3,7 @@
 // option "loop" plays it again and again until pa_stop().
 #include "background_stream.hpp"
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
 #include "stream_options.hpp"
@@ -13,6 +14,7 @@ constexpr char kSource[] = "sci_pa_play";
 
 int sci_pa_play(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall stream;
     if (!sono::readStreamCall(fname, {1, 3}, {0, 1},
                               sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kLoop, true,

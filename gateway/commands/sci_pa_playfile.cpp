@@ -4,6 +4,7 @@
 // A thread keeps the stream fed from the file, so memory does not grow with
 // the file's length.
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "device_argument.hpp"
 #include "file_stream.hpp"
 #include "host_api.hpp"
@@ -16,6 +17,7 @@ constexpr char kSource[] = "sci_pa_playfile";
 
 int sci_pa_playfile(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall call;
     const unsigned options =
         sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer | sono::kLoop;

@@ -3,6 +3,7 @@
 // at once; pa_wait() returns the recording.
 #include "command_outputs.hpp"
 #include "background_stream.hpp"
+#include "command_start.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
 
@@ -12,6 +13,7 @@ constexpr char kSource[] = "sci_pa_playrec";
 
 int sci_pa_playrec(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     if (!sono::startPlayRecord(fname, kSource, {0, 1})) {
         return 0;
     }

@@ -4,6 +4,7 @@
 // seconds more), at the played file's rate; pa_wait() waits for the end and
 // returns the report. Neither needs a matrix in memory.
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "device_argument.hpp"
 #include "file_stream.hpp"
 #include "host_api.hpp"
@@ -18,6 +19,7 @@ constexpr char kSource[] = "sci_pa_playrecfile";
 
 int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall call;
     const unsigned options = sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
                              sono::kBuffer | sono::kBits | sono::kTail;

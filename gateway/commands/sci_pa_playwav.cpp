@@ -1,6 +1,7 @@
 // pa_playwav(y [, rate [, device]] [, options]): plays a sample matrix and
 // returns once it has been played.
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
@@ -17,6 +18,7 @@ constexpr char kSource[] = "sci_pa_playwav";
 
 int sci_pa_playwav(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall stream;
     if (!sono::readStreamCall(fname, {1, 3}, {0, 1}, sono::kOutChannels | sono::kLatency | sono::kBlockSize,
                               false, &stream)) {

@@ -3,6 +3,7 @@
 // pa_recordwav's, and pa_wait() returns the recording.
 #include "background_stream.hpp"
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
 #include "stream_options.hpp"
@@ -13,6 +14,7 @@ constexpr char kSource[] = "sci_pa_record";
 
 int sci_pa_record(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall stream;
     if (!sono::readStreamCall(fname, {1, 4}, {0, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
                               true, &stream)) {

@@ -4,6 +4,7 @@
 // "frames" or "seconds" given, and pa_wait() then returns its report. The
 // rate, channels and device default as for pa_recordwav.
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "device_argument.hpp"
 #include "file_stream.hpp"
 #include "host_api.hpp"
@@ -19,6 +20,7 @@ constexpr char kSource[] = "sci_pa_recordfile";
 
 int sci_pa_recordfile(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall call;
     const unsigned options = sono::kInChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer |
                              sono::kBits | sono::kFrames | sono::kSeconds;

@@ -1,6 +1,7 @@
 // The recording command:
 // y = pa_recordwav(frames [, rate [, channels [, device]]] [, options]).
 #include "command_outputs.hpp"
+#include "command_start.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
@@ -18,6 +19,7 @@ constexpr char kSource[] = "sci_pa_recordwav";
 
 int sci_pa_recordwav(char *fname, int /*fnameLength*/)
 {
+    const sono::CommandStart start;
     sono::StreamCall stream;
     if (!sono::readStreamCall(fname, {1, 4}, {1, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
                               false, &stream)) {

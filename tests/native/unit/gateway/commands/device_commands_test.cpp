@@ -280,8 +280,8 @@ TEST_F(DeviceCommands, PlayByNameOpensTheMatchedDeviceAfterOneSnapshot)
         {Value::matrix(2, 1, {0.1, 0.2}), Value::scalar(48000), Value::text("jack: SYS")}, 0);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(fakepa::lastStream().output.device, 2);
-    // The snapshot's bracket, then the engine's.
-    EXPECT_EQ(testlog::countOf("Pa_Initialize"), 2);
+    // The snapshot and the engine's stream in one start.
+    EXPECT_EQ(testlog::countOf("Pa_Initialize"), 1);
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);
 }
 

@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(RowAndColumnVectors, PlayCommandVector,
                          ::testing::Values(VectorShape{"Row", 1, 3}, VectorShape{"Column", 3, 1}),
                          [](const auto &p) { return std::string(p.param.name); });
 
-// Each default runs its own bracket, only when its argument is absent, and
-// at that argument's place in the order of reading.
+// Each default is asked for only when its argument is absent, at that
+// argument's place in the order of reading, and inside the one PortAudio
+// start that the engine's stream opens in too.
 struct DefaultsCase {
     int arguments;
     Strings order; // argument reads and default brackets, in order
@@ -109,22 +110,26 @@ TEST_P(PlayCommandDefaults, AreAskedOnlyWhenAbsentAndInOrder)
     std::vector<Value> inputs{stereo(), Value::scalar(16000), Value::scalar(0)};
     inputs.resize(static_cast<std::size_t>(c.arguments));
     EXPECT_EQ(run(inputs), 0);
-    // Name each bracket by what it asks PortAudio after Pa_Initialize.
+    // Name each query by what it asks PortAudio: the default rate reads the
+    // default device's record, the default device does not, and the engine
+    // reads its device's record and opens the stream.
     Strings order;
     const Strings &events = testlog::events();
+    const auto at = [&](std::size_t i) { return i < events.size() ? events[i] : std::string(); };
     for (std::size_t i = 0; i < events.size(); ++i) {
         const std::string &e = events[i];
         if (e.rfind("getVarAddressFromPosition ", 0) == 0) {
             order.push_back("arg " + e.substr(e.size() - 1));
-        } else if (e == "Pa_Initialize" && i + 2 < events.size()) {
-            const std::string &next = events[i + 1];
-            order.push_back(next == "Pa_GetDefaultOutputDevice" && events[i + 2] == "Pa_GetDeviceInfo"
-                                ? "default rate"
-                            : next == "Pa_GetDefaultOutputDevice" ? "default device"
-                                                                  : "engine");
+        } else if (e == "Pa_GetDefaultOutputDevice") {
+            const bool readsRecord = at(i + 1) == "Pa_GetDeviceInfo" && at(i + 2) != "Pa_OpenStream";
+            order.push_back(readsRecord ? "default rate" : "default device");
+        } else if (e == "Pa_OpenStream") {
+            order.push_back("engine");
         }
     }
     EXPECT_EQ(order, c.order);
+    EXPECT_EQ(testlog::countOf("Pa_Initialize"), 1);
+    EXPECT_EQ(testlog::countOf("Pa_Terminate"), 1);
     EXPECT_EQ(fakepa::lastStream().sampleRate, c.rate);
     EXPECT_EQ(fakepa::lastStream().output.device, c.device);
     EXPECT_EQ(emuhost::host().returnArgumentsCalls, 1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -111,18 +112,28 @@ struct Defaults {
 // Names the case in gtest output.
 void PrintTo(const Defaults &c, std::ostream *os) { *os << c.name; }
 
-const std::vector<std::string> kRateBracket = {"Pa_GetDefaultInputDevice", "Pa_GetDeviceInfo"};
-const std::vector<std::string> kDeviceBracket = {"Pa_GetDefaultInputDevice"};
+const std::vector<std::string> kRateQuery = {"Pa_GetDefaultInputDevice", "Pa_GetDeviceInfo"};
+const std::vector<std::string> kDeviceQuery = {"Pa_GetDefaultInputDevice"};
 const std::vector<std::string> kRecording = {
     "Pa_GetDeviceInfo", "Pa_OpenStream", "Pa_SetStreamFinishedCallback",
     "Pa_StartStream",   "Pa_StopStream", "Pa_CloseStream"};
 
+// The queries in their order, all inside the command's one PortAudio start.
+std::vector<std::vector<std::string>> oneStart(std::initializer_list<std::vector<std::string>> queries)
+{
+    std::vector<std::string> calls;
+    for (const std::vector<std::string> &query : queries) {
+        calls.insert(calls.end(), query.begin(), query.end());
+    }
+    return {calls};
+}
+
 const Defaults kDefaults[] = {
     // The default rate is the default device's, truncated.
-    {"FramesOnly", 1, {kRateBracket, kDeviceBracket, kRecording}, 22050.0, 2, 1},
-    {"WithRate", 2, {kDeviceBracket, kRecording}, 16000.0, 2, 1},
-    {"WithChannels", 3, {kDeviceBracket, kRecording}, 16000.0, 1, 1},
-    {"WithDevice", 4, {kRecording}, 16000.0, 1, 0},
+    {"FramesOnly", 1, oneStart({kRateQuery, kDeviceQuery, kRecording}), 22050.0, 2, 1},
+    {"WithRate", 2, oneStart({kDeviceQuery, kRecording}), 16000.0, 2, 1},
+    {"WithChannels", 3, oneStart({kDeviceQuery, kRecording}), 16000.0, 1, 1},
+    {"WithDevice", 4, oneStart({kRecording}), 16000.0, 1, 0},
 };
 
 class RecordCommandDefaults : public RecordCommand, public ::testing::WithParamInterface<Defaults> {};

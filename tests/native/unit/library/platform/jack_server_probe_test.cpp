@@ -92,6 +92,30 @@ TEST_F(JackServerProbe, ABracketWhoseServerWentAwayIsNotTerminated)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(JackServerProbe, AHeldStartWhoseServerWentAwayIsNotTerminatedAtTheRelease)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = false;
+            {
+                // Ended before the exit, which runs no destructor: its socket file goes.
+                FakeJackServer server("sono-unit-held");
+                fakepa::script().devices = {device("card")};
+                holdPortAudioStart();
+                ok = getdevicecount() == 1;
+                server.die();
+                ok = ok && getdevicecount() == 1 && testlog::countOf("Pa_Initialize") == 1;
+                // The release asks the server the start saw, and leaves it alone.
+                releasePortAudioStart();
+                ok = ok && testlog::countOf("Pa_Terminate") == 0 && fakepa::openBrackets() == 1;
+                ok = ok && sono::jackServerWasLost();
+            }
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(JackServerProbe, AJackStreamIsNotStoppedOrClosedOnceItsServerIsGone)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
