@@ -2,13 +2,14 @@
 //
 // A text is matched against the device names of one snapshot of the device
 // list (one PortAudio bracket; inside a command's one start, see
-// command_start.hpp, the same device list its stream opens on), ignoring case: a device whose name contains
-// the text matches, and a name equal to the text is chosen over names that
-// merely contain it. "HOST: TEXT" (for instance "JACK: system") counts only
-// devices of the host APIs whose name contains HOST, when the part before the
-// first colon is part of a host API's name; otherwise the colon belongs to
-// the device name. Spaces around both parts are ignored. Only devices with
-// channels in the needed direction count; exactly one must match.
+// command_start.hpp, the list its stream opens on), ignoring case: a device
+// whose name contains the text matches, and a name equal to the text is
+// chosen over names that merely contain it. "HOST: TEXT" (for instance
+// "JACK: system") counts only devices of the host APIs whose name contains
+// HOST, when the part before the first colon is part of a host API's name;
+// otherwise the colon belongs to the device name. Spaces around both parts
+// are ignored. Only devices with channels in the needed direction count;
+// exactly one must match.
 #ifndef SONO_DEVICE_ARGUMENT_HPP
 #define SONO_DEVICE_ARGUMENT_HPP
 
