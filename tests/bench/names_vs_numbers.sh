@@ -61,8 +61,9 @@ function pair(title, a, b, n)
         ta(i) = once(a);
         tb(i) = once(b);
     end
-    mprintf("%-40s %8.1f ms\n", a, median(ta));
-    mprintf("%-40s %8.1f ms   (%+.1f ms, medians of %d interleaved calls)\n", b, median(tb), median(tb) - median(ta), n);
+    mprintf("%s (medians of %d interleaved calls)\n", title, n);
+    mprintf("  %-60s %7.1f ms\n", a, median(ta));
+    mprintf("  %-60s %7.1f ms   %+.1f ms\n", b, median(tb), median(tb) - median(ta));
 endfunction
 pair("pa_playwav, 1 ms", "pa_playwav(y, 48000, out)", "pa_playwav(y, 48000, ""JACK: system"")", n);
 pair("pa_playrec + pa_wait, 1 ms", "pa_playrec(y, 48000, 2, out, in); r = pa_wait();", ..
@@ -72,5 +73,5 @@ pair("pa_recordwav, 1 ms", "r = pa_recordwav(48, 48000, 2, in);", ..
 pair("pa_recordwav, 1 ms, default device", "r = pa_recordwav(48, 48000, 2);", ..
      "r = pa_recordwav(48, 48000, ""inchannels"", [1 2]);", n);
 SCI
-scilab-cli -nb -quit -f "$work/bench.sce" 2>&1 | grep ' ms' ||
+scilab-cli -nb -quit -f "$work/bench.sce" 2>&1 | grep -E ' ms|medians' ||
     { echo "names_vs_numbers: the Scilab session printed no figure" >&2; exit 1; }
