@@ -2,6 +2,7 @@
 // y = pa_recordwav(frames [, rate [, channels [, device]]] [, options]).
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
+#include "engine_hints.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
 #include "recording_output.hpp"
@@ -41,7 +42,8 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
         return 0;
     }
     if (error != 0) {
-        sono::raiseEngineError(fname, error, kSource);
+        sono::raiseStreamError(fname, error, kSource,
+                               sono::recordingRequest(call, stream.options.forLibrary()));
         return 0;
     }
     result.finish();
