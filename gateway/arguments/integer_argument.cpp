@@ -100,7 +100,7 @@ std::string describeInteger(int *address)
 void warnAboutIntegerArgument(const char *fname, int position, int *address)
 {
     printWarning(fname, "input argument #" + std::to_string(position) + " is " + describeInteger(address) +
-                            ", an integer, where " + fname +
+                            ", of an integer type, where " + fname +
                             " takes doubles: give double(...) of it (pa_deviceinfo gives channel counts as "
                             "int32: double(maxin(k)))");
 }
@@ -108,7 +108,8 @@ void warnAboutIntegerArgument(const char *fname, int position, int *address)
 void warnAboutIntegerOption(const char *fname, const char *option, int *address)
 {
     printWarning(fname, std::string("the value of option \"") + option + "\" is " + describeInteger(address) +
-                            ", an integer, where " + fname + " takes doubles: give double(...) of it");
+                            ", of an integer type, where " + fname +
+                            " takes doubles: give double(...) of it");
 }
 
 } // namespace sono

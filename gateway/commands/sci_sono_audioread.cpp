@@ -67,7 +67,7 @@ bool readRange(const char *fname, long long *first, long long *last)
 std::string memoryDetail(const std::string &path, long long frames, int channels)
 {
     return "\"" + sono::echoed(path) + "\": " + std::to_string(frames) + " frames of " +
-           std::to_string(channels) + " channels asked for, " +
+           std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " asked for, " +
            sono::memorySize(static_cast<double>(frames) * channels * 8.0) +
            " as doubles; read it in parts with sono_audioread(file, [first, last])";
 }

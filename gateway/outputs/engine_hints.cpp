@@ -124,7 +124,8 @@ std::string memoryHint(const char *fname, const StreamRequest &request)
 {
     const double bytes = static_cast<double>(request.frames) * request.inChannels * 8.0;
     std::string text = std::to_string(request.frames) + " frames of " + std::to_string(request.inChannels) +
-                       " channels asked for, " + memorySize(bytes) + " as doubles";
+                       (request.inChannels == 1 ? " channel" : " channels") + " asked for, " +
+                       memorySize(bytes) + " as doubles";
     const DeviceTable snapshot;
     const sonoDeviceTable &table = snapshot.get();
     const int device = request.inDevice;
@@ -167,7 +168,11 @@ std::string hintFor(const char *fname, int code, const StreamRequest &request)
         }
         return "";
     case paBadBufferPtr:
-        return request.framesGiven && request.frames < 1 ? framesHint(fname, request) : "";
+        // A count beyond the 32-bit range reads as less than a frame too;
+        // only one given below a frame is told.
+        return request.framesGiven && request.frames < 1 && request.framesAsGiven < 1.0
+                   ? framesHint(fname, request)
+                   : "";
     case paInsufficientMemory:
         return request.framesGiven && request.inChannels > 0 ? memoryHint(fname, request) : "";
     default:

@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
             sci_pa_recordwav,
             "pa_recordwav",
             {Value::scalar(4800), Value::scalar(48000), Value::integer(emuhost::kInt32, 2), Value::scalar(0)},
-            "WARNING: pa_recordwav: input argument #3 is int32(2), an integer, where pa_recordwav takes "
+            "WARNING: pa_recordwav: input argument #3 is int32(2), of an integer type, where pa_recordwav "
+            "takes "
             "doubles: give double(...) of it (pa_deviceinfo gives channel counts as int32: "
             "double(maxin(k))).\n",
             "pa_recordwav: Wrong type for input argument #3: A scalar expected.\n"},
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
             sci_pa_playwav,
             "pa_playwav",
             {Value::matrix(4, 1, {0, 0, 0, 0}), Value::scalar(48000), Value::integer(emuhost::kUint8, 0)},
-            "WARNING: pa_playwav: input argument #3 is uint8(0), an integer, where pa_playwav takes "
+            "WARNING: pa_playwav: input argument #3 is uint8(0), of an integer type, where pa_playwav takes "
             "doubles: give double(...) of it (pa_deviceinfo gives channel counts as int32: "
             "double(maxin(k))).\n",
             "pa_playwav: Wrong type for input argument #3: A matrix expected.\n"},
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
             "pa_playwav",
             {Value::matrix(4, 1, {0, 0, 0, 0}), Value::scalar(48000), Value::scalar(0),
              Value::text("outchannels"), Value::integers(emuhost::kInt32, 1, 1, {2})},
-            "WARNING: pa_playwav: the value of option \"outchannels\" is int32(2), an integer, where "
+            "WARNING: pa_playwav: the value of option \"outchannels\" is int32(2), of an integer type, where "
             "pa_playwav takes doubles: give double(...) of it.\n",
             "pa_playwav: option \"outchannels\": a vector of distinct device channels (whole numbers "
             "from 1) expected; the options are \"outchannels\", \"latency\" and \"blocksize\".\n"},
