@@ -12,19 +12,21 @@ exec(fullfile(fixtures, "devices.sci"), -1);
 warning("on");
 
 // What `call` printed (its WARNING lines) and its error ("" for none).
-function [warned, failure] = sono_test_said(call)
-    said = TMPDIR + "/hints_said.txt";
-    deletefile(said);
-    id = diary(said, "new");
-    status = execstr(call, "errcatch");
-    diary(id, "close");
-    printed = mgetl(said);
+// The call runs inside this function, so its own names are unlike any the
+// calls use.
+function [warned, failure] = sono_test_said(sono_test_call)
+    sono_test_log = TMPDIR + "/hints_said.txt";
+    deletefile(sono_test_log);
+    sono_test_diary = diary(sono_test_log, "new");
+    sono_test_status = execstr(sono_test_call, "errcatch");
+    diary(sono_test_diary, "close");
+    printed = mgetl(sono_test_log);
     warned = printed(part(printed, 1:8) == "WARNING:");
     if warned == [] then
         warned = "";
     end
     failure = "";
-    if status <> 0 then
+    if sono_test_status <> 0 then
         failure = strcat(lasterror(), " ");
     end
 endfunction
@@ -66,11 +68,11 @@ ints = "of an integer type, where %s takes doubles: give double(...) of it";
 sono_test_check_table([
     // The toolbox's own numbers: int32 channel counts.
     "r = pa_recordwav(4800, rates(k), maxin(k), id)", ..
-        "WARNING: pa_recordwav: input argument #3 is int32(128), " + msprintf(ints, "pa_recordwav") + ..
+        "WARNING: pa_recordwav: input argument #3 is int32(" + string(maxin(k)) + "), " + msprintf(ints, "pa_recordwav") + ..
         " (pa_deviceinfo gives channel counts as int32: double(maxin(k))).", ..
         "pa_recordwav: Wrong type for input argument #3: A scalar expected."
     "pa_playwav(y, fs, int32(id))", ..
-        "WARNING: pa_playwav: input argument #3 is int32(1), " + msprintf(ints, "pa_playwav") + ..
+        "WARNING: pa_playwav: input argument #3 is int32(" + string(id) + "), " + msprintf(ints, "pa_playwav") + ..
         " (pa_deviceinfo gives channel counts as int32: double(maxin(k))).", ..
         "pa_playwav: Wrong type for input argument #3: A matrix expected."
     "pa_playwav(y, fs, id, ""outchannels"", int32([2 1]))", ..
@@ -86,7 +88,7 @@ sono_test_check_table([
         "WARNING: pa_recordwav: 0.5 frames asked for: the first argument counts frames, not seconds (0.5 s at 48000 Hz is 24000 frames: pa_recordwav(24000, 48000, ...)).", ..
         "pa_recordwav: error: ""Bad buffer pointer""."
     "r = pa_recordwav(48000, 2, 48000, id)", ..
-        "WARNING: pa_recordwav: 48000 frames of 48000 channels asked for, 18.4 GB as doubles, where input device 1 (""default"") has 128 input channels: the arguments are pa_recordwav(frames, rate, channels, device).", ..
+        "WARNING: pa_recordwav: 48000 frames of 48000 channels asked for, 18.4 GB as doubles, where input device " + string(id) + " (""" + names(k) + """) has " + string(maxin(k)) + " input channels: the arguments are pa_recordwav(frames, rate, channels, device).", ..
         "pa_recordwav: error: ""Insufficient memory""."
     "pa_record(0.5, 48000, 2, id)", "", ..
         "pa_record: error: ""Bad buffer pointer"": 0.5 frames asked for: the first argument counts frames, not seconds (0.5 s at 48000 Hz is 24000 frames: pa_record(24000, 48000, ...))."
