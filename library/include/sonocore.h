@@ -313,9 +313,9 @@ SONOCORE_API int getBackgroundStreamReport(int *active, sonoStreamReport *report
  * map that is not one: paInvalidChannelCount). */
 SONOCORE_API int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
                                               const sonoStreamOptions *options);
-/* The standard rates, 8000 to 192000 Hz, in increasing order. */
+/* How many standard rates there are: 8000, 11025, 16000, 22050, 32000, 44100,
+ * 48000, 88200, 96000, 176400 and 192000 Hz. */
 #define SONO_STANDARD_RATE_COUNT 11
-SONOCORE_API const int *getStandardRates(void);
 /* Those of the standard rates that isFormatSupportedWithOptions accepts for
  * `device`, `channels` and `input`, asked in one PortAudio bracket: written
  * to `accepted` (room for SONO_STANDARD_RATE_COUNT) in increasing order, and

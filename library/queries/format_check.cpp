@@ -82,8 +82,6 @@ int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int i
     return checkedInBracket(info, device, channels, sampleRate, input, options);
 }
 
-const int *getStandardRates(void) { return kStandardRates; }
-
 int getAcceptedStandardRates(int device, int channels, int input, const sonoStreamOptions *options,
                              int *accepted, double *defaultRate)
 {
