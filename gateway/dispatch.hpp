@@ -19,6 +19,12 @@ int dispatchCommand(const CommandEntry *table, int size, int number);
 // commands.def); true for a name the list does not have.
 bool startsPortAudio(const char *name);
 
+// Whether command `name` is one of the numbered commands of commands.def,
+// the original eight, whose every result and error message is fixed: help
+// for them goes on a warning line before the error, where the newer
+// commands put it in their error.
+bool keepsItsAnswers(const char *name);
+
 // The entry of `table` whose name is `name`, or nullptr.
 const CommandEntry *findCommand(const CommandEntry *table, int size, const char *name);
 

@@ -76,7 +76,25 @@ const PortAudioUse kPortAudioUse[] = {
 #undef SONO_NUMBERED_COMMAND
 };
 
+const char *const kNumberedNames[] = {
+#define SONO_NUMBERED_COMMAND(name, portaudio) #name,
+#define SONO_COMMAND(name, portaudio)
+#include "commands.def"
+#undef SONO_COMMAND
+#undef SONO_NUMBERED_COMMAND
+};
+
 } // namespace
+
+bool keepsItsAnswers(const char *name)
+{
+    for (const char *numbered : kNumberedNames) {
+        if (std::strcmp(numbered, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool startsPortAudio(const char *name)
 {

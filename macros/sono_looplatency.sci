@@ -48,9 +48,14 @@ function [frames, seconds, varargout] = sono_looplatency(varargin)
         error(78, msprintf("%s: Wrong number of output arguments: %d to %d expected.", name, 0, 2));
     end
     // The rate is a number; a device is a number or a name. The type comes
-    // first: size() and isreal() fail on a list or a function.
+    // first: size() and isreal() fail on a list or a function. A number may
+    // be an integer of any type (pa_deviceinfo's counts are int32).
     for k = 1:inputs
         a = varargin(k);
+        if type(a) == 8 then
+            a = double(a);
+            varargin(k) = a;
+        end
         accepted = typeof(a) == "constant" | (k > 1 & typeof(a) == "string");
         if accepted then
             accepted = size(a, "*") == 1;

@@ -5,6 +5,15 @@
 function [root, libdir, commands] = sono_toolboxpath()
     global sono_toolbox_location sono_toolbox_commands;
     if typeof(sono_toolbox_location) <> "string" | size(sono_toolbox_location, "*") <> 2 then
+        // An installed toolbox loads through ATOMS, a built one through its loader.
+        installed = %f;
+        try
+            installed = atomsIsInstalled("sono");
+        catch
+        end
+        if installed then
+            error(msprintf("%s: The toolbox is not loaded; run atomsLoad(""sono"").", "sono_toolboxpath"));
+        end
         error(msprintf("%s: The toolbox is not loaded; run exec(""<toolbox>/loader.sce"", -1).", "sono_toolboxpath"));
     end
     root = sono_toolbox_location(1);

@@ -89,4 +89,17 @@ bool readPlayCall(const char *fname, int given, PlayCall *call)
     return readSampleMatrix(fname, 1, &call->y) && readPlaySettings(fname, given, 2, &call->settings);
 }
 
+StreamRequest recordingRequest(const RecordCall &call, const sonoStreamOptions *options)
+{
+    StreamRequest request;
+    request.inDevice = call.settings.device;
+    request.inChannels = call.settings.channels;
+    request.rate = call.settings.rate;
+    request.options = options;
+    request.framesGiven = true;
+    request.framesAsGiven = numberAsGiven(1);
+    request.frames = call.frames;
+    return request;
+}
+
 } // namespace sono

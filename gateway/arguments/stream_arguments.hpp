@@ -4,6 +4,7 @@
 #define SONO_STREAM_ARGUMENTS_HPP
 
 #include "device_argument.hpp"
+#include "engine_hints.hpp"
 #include "host_api.hpp"
 #include "scalar_argument.hpp"
 
@@ -105,6 +106,10 @@ struct PlayCall {
     PlaySettings settings;
 };
 bool readPlayCall(const char *fname, int given, PlayCall *call);
+
+// What a recording call asked for, for the hints of its refusal: its
+// frames (as given and as read), channels, device and rate.
+StreamRequest recordingRequest(const RecordCall &call, const sonoStreamOptions *options);
 
 } // namespace sono
 

@@ -1,9 +1,12 @@
 #include "stream_options.hpp"
 
 #include "argument_address.hpp"
+#include "closest_name.hpp"
 #include "device_table.hpp"
 #include "echoed_text.hpp"
+#include "hint_output.hpp"
 #include "host_api.hpp"
+#include "integer_argument.hpp"
 #include "scalar_argument.hpp"
 
 #include <algorithm>
@@ -128,6 +131,36 @@ std::string listOf(unsigned allowed)
     return text;
 }
 
+std::vector<std::string> namesOf(unsigned allowed)
+{
+    std::vector<std::string> names;
+    for (const Option &option : kOptions) {
+        if ((allowed & option.flag) != 0) {
+            names.emplace_back(option.name);
+        }
+    }
+    return names;
+}
+
+// A call with more inputs than the command has positional arguments, and no
+// options read from them, most often has a misspelt option name: the first
+// text not an option name that a name/value pair could start with. Warned
+// about with the nearest option name, before the count error.
+void warnAboutMisspeltOption(const char *fname, int from, int total, unsigned allowed)
+{
+    for (int position = from; position < total; ++position) {
+        std::string text;
+        if ((total - position + 1) % 2 != 0 || !textAt(position, &text) || optionNamed(text) != nullptr) {
+            continue;
+        }
+        printWarning(fname, "\"" + echoed(text) + "\" (input argument #" + std::to_string(position) +
+                                ") is not an option name: did you mean \"" +
+                                closestName(text, namesOf(allowed)) + "\"? The options are " +
+                                listOf(allowed));
+        return;
+    }
+}
+
 bool raiseExpected(const char *fname, const Option &option, unsigned allowed)
 {
     Scierror(999, _("%s: option \"%s\": %s expected; the options are %s.\n"), fname, option.name,
@@ -140,15 +173,21 @@ bool isWhole(double value, double least)
     return std::isfinite(value) && value >= least && value <= INT_MAX && std::floor(value) == value;
 }
 
-// A real scalar or vector of doubles at `address`; false otherwise.
+// A real scalar or vector of doubles at `address`, or of integers of any
+// type (the newer commands take those; readPairs keeps them from the
+// original ones); false otherwise.
 bool realVector(int *address, std::vector<double> *values)
 {
+    int rows = 0;
+    int columns = 0;
+    if (isIntegerArgument(address) && isHypermatType(pvApiCtx, address) == 0) {
+        return readIntegerValues(address, &rows, &columns, values) && (rows == 1 || columns == 1) &&
+               rows * columns >= 1;
+    }
     if (isDoubleType(pvApiCtx, address) == 0 || isVarComplex(pvApiCtx, address) != 0 ||
         isHypermatType(pvApiCtx, address) != 0) {
         return false;
     }
-    int rows = 0;
-    int columns = 0;
     double *data = nullptr;
     SciErr status = getMatrixOfDouble(pvApiCtx, address, &rows, &columns, &data);
     if (status.iErr != 0 || (rows != 1 && columns != 1) || rows * columns < 1) {
@@ -276,7 +315,7 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
     return false;
 }
 
-bool readPairs(const char *fname, int first, int total, unsigned allowed, StreamOptions *options)
+bool readPairs(const char *fname, int first, int total, unsigned allowed, bool strict, StreamOptions *options)
 {
     unsigned seen = 0;
     for (int position = first; position <= total; position += 2) {
@@ -290,7 +329,8 @@ bool readPairs(const char *fname, int first, int total, unsigned allowed, Stream
         }
         const Option *option = optionNamed(text);
         if (option == nullptr) {
-            Scierror(999, _("%s: unknown option \"%s\"; the options are %s.\n"), fname, echoed(text).c_str(),
+            Scierror(999, _("%s: unknown option \"%s\": did you mean \"%s\"? The options are %s.\n"), fname,
+                     echoed(text).c_str(), closestName(text, namesOf(allowed)).c_str(),
                      listOf(allowed).c_str());
             return false;
         }
@@ -318,6 +358,11 @@ bool readPairs(const char *fname, int first, int total, unsigned allowed, Stream
         int *address = nullptr;
         if (!argumentAddress(fname, position + 1, &address)) {
             return false;
+        }
+        // The original commands keep refusing integers, with the remedy.
+        if (!strict && isIntegerArgument(address)) {
+            warnAboutIntegerOption(fname, option->name, address);
+            return raiseExpected(fname, *option, allowed);
         }
         if (!readValue(*option, address, options)) {
             return raiseExpected(fname, *option, allowed);
@@ -361,11 +406,14 @@ bool readStreamCall(const char *fname, CountRange inputs, CountRange outputs, un
     }
     if (!withOptions) {
         call->positional = total;
+        if (total > inputs.most) {
+            warnAboutMisspeltOption(fname, inputs.least + 1, total, allowed);
+        }
         return countsAccepted(inputs, outputs);
     }
     call->positional = first - 1;
     return countsAccepted({inputs.least, total}, outputs) &&
-           readPairs(fname, first, total, allowed, &call->options);
+           readPairs(fname, first, total, allowed, strict, &call->options);
 }
 
 namespace {

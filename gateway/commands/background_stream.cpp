@@ -2,6 +2,7 @@
 
 #include "command_outputs.hpp"
 #include "engine_error.hpp"
+#include "engine_hints.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
 #include "recording_output.hpp"
@@ -56,14 +57,24 @@ bool readPlayRecordSetup(const char *fname, const char *source, int given, const
 }
 
 bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup, StreamOptions &options,
-                 const SampleMatrix *y)
+                 const SampleMatrix *y, bool framesArgument)
 {
+    if (y != nullptr) {
+        warnAboutOrientation(fname, y->rows, y->columns, MatrixUse::played);
+    }
     const int code = startBackgroundStreamWithOptions(&setup, options.forLibrary());
     if (code != 0) {
-        if (y != nullptr) {
-            warnAboutTransposedMatrix(fname, y->rows, y->columns, code);
-        }
-        raiseEngineError(fname, code, source);
+        StreamRequest request;
+        request.outDevice = setup.outDevice;
+        request.outChannels = setup.outChannels;
+        request.inDevice = setup.inDevice;
+        request.inChannels = setup.inChannels;
+        request.rate = setup.sampleRate;
+        request.options = options.forLibrary();
+        request.framesGiven = framesArgument;
+        request.framesAsGiven = framesArgument ? numberAsGiven(1) : 0.0;
+        request.frames = setup.frames;
+        raiseStreamError(fname, code, source, request);
         return false;
     }
     return true;
@@ -79,7 +90,7 @@ bool startPlayRecord(const char *fname, const char *source, CountRange outputs)
     sonoStreamSetup setup{};
     SampleMatrix y;
     return readPlayRecordSetup(fname, source, stream.positional, stream.options, &y, &setup) &&
-           startStream(fname, source, setup, stream.options, &y);
+           startStream(fname, source, setup, stream.options, &y, false);
 }
 
 void returnEndedStream(const char *fname, const char *source)

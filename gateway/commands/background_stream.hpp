@@ -37,12 +37,13 @@ bool checkInputChannels(const char *fname, const char *source, int channels);
 bool startPlayRecord(const char *fname, const char *source, CountRange outputs);
 
 // Starts the stream that `setup` and `options` describe; the library takes
-// over its samples whatever the outcome. Raises "NAME: a stream is already
-// running; pa_wait() or pa_stop() first." while another runs, or the
-// library's error (after the transposed-matrix warning, for a played `y`),
-// and gives false.
+// over its samples whatever the outcome. A played `y` with more columns than
+// rows is warned about first (warnAboutOrientation). Raises "NAME: a stream
+// is already running; pa_wait() or pa_stop() first." while another runs, or
+// the library's error with its hint (raiseStreamError; `framesArgument`:
+// the frames came from input 1, as pa_record's do), and gives false.
 bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup, StreamOptions &options,
-                 const SampleMatrix *y);
+                 const SampleMatrix *y, bool framesArgument);
 
 // Waits for the stream to end, then returns its recording (frames x
 // channels; [] for a play and without a stream) as output 1 and, when two

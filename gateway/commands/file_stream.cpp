@@ -7,7 +7,7 @@
 namespace sono {
 
 bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
-                      StreamOptions &options)
+                      StreamOptions &options, StreamRequest request)
 {
     std::string name;
     if (setup.recordPath != nullptr) {
@@ -22,6 +22,14 @@ bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup
     setup.bits = options.bits;
     char *message = nullptr;
     const int code = startFileStream(&setup, options.forLibrary(), &message);
+    if (code != 0 && code != SONO_FILE_FAILED) {
+        if (message != nullptr) {
+            MyHeapFree(message, source, __LINE__);
+        }
+        request.options = options.forLibrary();
+        raiseStreamError(fname, code, source, request);
+        return false;
+    }
     if (code != 0) {
         raiseFileError(fname, code, message, source);
         return false;

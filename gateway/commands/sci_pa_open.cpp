@@ -7,6 +7,7 @@
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "engine_error.hpp"
+#include "engine_hints.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
 #include "sonogate.h"
@@ -79,7 +80,14 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
     setup.queueSeconds = call.options.bufferSeconds;
     const int code = openBlockStream(&setup, call.options.forLibrary());
     if (code != 0) {
-        sono::raiseEngineError(fname, code, kSource);
+        sono::StreamRequest request;
+        request.outDevice = setup.outDevice;
+        request.outChannels = setup.outChannels;
+        request.inDevice = setup.inDevice;
+        request.inChannels = setup.inChannels;
+        request.rate = setup.sampleRate;
+        request.options = call.options.forLibrary();
+        sono::raiseStreamError(fname, code, kSource, request);
         return 0;
     }
     sono::returnNothing();

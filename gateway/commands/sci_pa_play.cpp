@@ -31,7 +31,7 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
     setup.inDevice = paNoDevice;
     setup.sampleRate = call.settings.rate;
     if (!sono::convertPlayedMatrix(fname, kSource, call.y, &setup) ||
-        !sono::startStream(fname, kSource, setup, stream.options, &call.y)) {
+        !sono::startStream(fname, kSource, setup, stream.options, &call.y, false)) {
         return 0;
     }
     sono::returnNothing();

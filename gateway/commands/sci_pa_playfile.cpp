@@ -39,7 +39,11 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
     }
     setup.playPath = path.c_str();
     setup.inDevice = paNoDevice;
-    if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
+    sono::StreamRequest request;
+    request.outDevice = setup.outDevice;
+    request.outChannels = info.channels;
+    request.rate = info.sampleRate;
+    if (!sono::startFileCommand(fname, kSource, setup, call.options, request)) {
         return 0;
     }
     sono::returnNothing();

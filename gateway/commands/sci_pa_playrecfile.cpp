@@ -51,7 +51,13 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
     setup.playPath = played.c_str();
     setup.recordPath = recorded.c_str();
     setup.tailFrames = static_cast<long long>(std::llround(call.options.tailSeconds * info.sampleRate));
-    if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
+    sono::StreamRequest request;
+    request.outDevice = setup.outDevice;
+    request.outChannels = info.channels;
+    request.inDevice = setup.inDevice;
+    request.inChannels = setup.inChannels;
+    request.rate = info.sampleRate;
+    if (!sono::startFileCommand(fname, kSource, setup, call.options, request)) {
         return 0;
     }
     sono::returnNothing();

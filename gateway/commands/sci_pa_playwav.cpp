@@ -3,6 +3,7 @@
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "engine_error.hpp"
+#include "engine_hints.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
 #include "sonocore.h"
@@ -30,6 +31,7 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
         return 0;
     }
 
+    sono::warnAboutOrientation(fname, call.y.rows, call.y.columns, sono::MatrixUse::played);
     float *samples = sono::playedSamples(fname, kSource, call.y);
     if (samples == nullptr) {
         return 0;
@@ -40,8 +42,12 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
                         call.settings.device, call.settings.rate, stream.options.forLibrary());
     MyHeapFree(samples, kSource, __LINE__);
     if (code != 0) {
-        sono::warnAboutTransposedMatrix(fname, call.y.rows, call.y.columns, code);
-        sono::raiseEngineError(fname, code, kSource);
+        sono::StreamRequest request;
+        request.outDevice = call.settings.device;
+        request.outChannels = call.y.columns;
+        request.rate = call.settings.rate;
+        request.options = stream.options.forLibrary();
+        sono::raiseStreamError(fname, code, kSource, request);
         return 0;
     }
     sono::returnNothing();

@@ -34,7 +34,7 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
     setup.inDevice = call.settings.device;
     setup.frames = call.frames;
     setup.sampleRate = call.settings.rate;
-    if (!sono::startStream(fname, kSource, setup, stream.options, nullptr)) {
+    if (!sono::startStream(fname, kSource, setup, stream.options, nullptr, true)) {
         return 0;
     }
     sono::returnNothing();

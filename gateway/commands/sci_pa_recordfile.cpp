@@ -53,7 +53,11 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
     setup.frames = call.options.frames > 0    ? static_cast<long long>(call.options.frames)
                    : call.options.seconds > 0 ? std::max(secondsFrames, 1LL)
                                               : 0;
-    if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
+    sono::StreamRequest request;
+    request.inDevice = setup.inDevice;
+    request.inChannels = setup.inChannels;
+    request.rate = setup.sampleRate;
+    if (!sono::startFileCommand(fname, kSource, setup, call.options, request)) {
         return 0;
     }
     sono::returnNothing();

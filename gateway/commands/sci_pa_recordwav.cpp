@@ -3,6 +3,7 @@
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "engine_error.hpp"
+#include "engine_hints.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
 #include "recording_output.hpp"
@@ -43,7 +44,8 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
         return 0;
     }
     if (error != 0) {
-        sono::raiseEngineError(fname, error, kSource);
+        sono::raiseStreamError(fname, error, kSource,
+                               sono::recordingRequest(call, stream.options.forLibrary()));
         return 0;
     }
     result.finish();

@@ -6,7 +6,11 @@
 #include "argument_address.hpp"
 #include "argument_counts.hpp"
 #include "command_outputs.hpp"
+#include "echoed_text.hpp"
+#include "engine_hints.hpp"
 #include "file_error.hpp"
+#include "hint_output.hpp"
+#include "integer_argument.hpp"
 #include "host_api.hpp"
 #include "recording_output.hpp"
 #include "sonocore.h"
@@ -16,12 +20,14 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr char kSource[] = "sci_sono_audioread";
 
-// [first, last]: two whole numbers, 1 <= first, first - 1 <= last.
+// [first, last]: two whole numbers, 1 <= first, first - 1 <= last; doubles
+// or integers of any type.
 bool readRange(const char *fname, long long *first, long long *last)
 {
     int *address = nullptr;
@@ -30,9 +36,17 @@ bool readRange(const char *fname, long long *first, long long *last)
     }
     int rows = 0;
     int columns = 0;
-    double *values = nullptr;
-    const bool doubles = isDoubleType(pvApiCtx, address) != 0 && isVarComplex(pvApiCtx, address) == 0 &&
-                         getMatrixOfDouble(pvApiCtx, address, &rows, &columns, &values).iErr == 0;
+    double *data = nullptr;
+    std::vector<double> integers;
+    bool doubles = false;
+    if (sono::isIntegerArgument(address)) {
+        doubles = sono::readIntegerValues(address, &rows, &columns, &integers);
+        data = integers.data();
+    } else {
+        doubles = isDoubleType(pvApiCtx, address) != 0 && isVarComplex(pvApiCtx, address) == 0 &&
+                  getMatrixOfDouble(pvApiCtx, address, &rows, &columns, &data).iErr == 0;
+    }
+    const double *values = data;
     const bool whole = doubles && rows * columns == 2 && std::isfinite(values[0]) &&
                        std::isfinite(values[1]) && std::floor(values[0]) == values[0] &&
                        std::floor(values[1]) == values[1] && values[0] >= 1 && values[1] >= values[0] - 1 &&
@@ -47,6 +61,15 @@ bool readRange(const char *fname, long long *first, long long *last)
     *first = static_cast<long long>(values[0]);
     *last = static_cast<long long>(values[1]);
     return true;
+}
+
+// What a read that found no memory asked for, naming the file.
+std::string memoryDetail(const std::string &path, long long frames, int channels)
+{
+    return "\"" + sono::echoed(path) + "\": " + std::to_string(frames) + " frames of " +
+           std::to_string(channels) + (channels == 1 ? " channel" : " channels") + " asked for, " +
+           sono::memorySize(static_cast<double>(frames) * channels * 8.0) +
+           " as doubles; read it in parts with sono_audioread(file, [first, last])";
 }
 
 } // namespace
@@ -72,7 +95,16 @@ int sci_sono_audioread(char *fname, int /*fnameLength*/)
         if (message != nullptr) {
             MyHeapFree(message, kSource, __LINE__);
         }
-        y.raiseRefusal(fname);
+        y.raiseRefusal(fname, memoryDetail(path, y.askedFrames(), y.askedChannels()));
+        return 0;
+    }
+    if (code == paInsufficientMemory) {
+        if (message != nullptr) {
+            MyHeapFree(message, kSource, __LINE__);
+        }
+        const long long to = last < 0 ? info.frames : last;
+        sono::raiseEngineErrorWithHint(fname, code, kSource,
+                                       memoryDetail(path, to - first + 1, info.channels));
         return 0;
     }
     if (code != 0) {

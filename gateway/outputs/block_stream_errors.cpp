@@ -19,7 +19,14 @@ void raiseBlockStreamError(const char *fname, int code, BlockSide side, const ch
 
 void raiseColumnMismatch(const char *fname, int rows, int columns, int channels)
 {
-    warnAboutTransposedMatrix(fname, rows, columns, paInvalidChannelCount);
+    if (rows == channels && columns > rows) {
+        Scierror(
+            999,
+            _("%s: the matrix has %d columns, but the stream plays %d channels: rows are frames and columns "
+              "channels; for %d frames of %d channels, write its transpose y'.\n"),
+            fname, columns, channels, columns, channels);
+        return;
+    }
     Scierror(999, _("%s: the matrix has %d columns, but the stream plays %d channels.\n"), fname, columns,
              channels);
 }

@@ -12,7 +12,10 @@ enum class BlockSide { output, input };
 // pa_open() opens one.", "NAME: interrupted.", a failed stream's error).
 void raiseBlockStreamError(const char *fname, int code, BlockSide side, const char *source);
 
-// pa_write's matrix whose columns are not the stream's output channels.
+// pa_write's matrix whose columns are not the stream's output channels; when
+// its rows are, the message says to write its transpose. (A block whose
+// columns are the stream's channels is taken as it is, however short: the
+// stream's width tells its orientation.)
 void raiseColumnMismatch(const char *fname, int rows, int columns, int channels);
 
 } // namespace sono

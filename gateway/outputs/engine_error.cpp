@@ -3,6 +3,8 @@
 #include "host_api.hpp"
 #include "sonocore.h"
 
+#include <string>
+
 extern "C" {
 #include "configvariable_interface.h"
 #include "sciprint.h"
@@ -31,14 +33,26 @@ void raiseEngineError(const char *fname, int code, const char *source)
     }
 }
 
-void warnAboutTransposedMatrix(const char *fname, int rows, int columns, int code)
+namespace {
+
+std::string counted(int count, const char *one, const char *many)
 {
-    if (code != paInvalidChannelCount || rows != 1 || columns < 2 || getWarningMode() == 0) {
+    return count == 1 ? std::string(one) : std::to_string(count) + " " + many;
+}
+
+} // namespace
+
+void warnAboutOrientation(const char *fname, int rows, int columns, MatrixUse use)
+{
+    if (columns <= rows || getWarningMode() == 0) {
         return;
     }
-    sciprint(_("WARNING: %s: the matrix has 1 row and %d columns, played as %d channels: rows are frames and "
-               "columns channels; for %d frames of one channel, play its transpose y'.\n"),
-             fname, columns, columns, columns);
+    const bool played = use == MatrixUse::played;
+    sciprint(
+        _("WARNING: %s: the matrix has %s and %d columns, %s as %d channels: rows are frames and columns "
+          "channels; for %d frames of %s, %s its transpose y'.\n"),
+        fname, counted(rows, "1 row", "rows").c_str(), columns, played ? "played" : "written", columns,
+        columns, counted(rows, "one channel", "channels").c_str(), played ? "play" : "write");
 }
 
 } // namespace sono

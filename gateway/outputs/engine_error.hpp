@@ -12,11 +12,13 @@ namespace sono {
 // with the calling command's source tag.
 void raiseEngineError(const char *fname, int code, const char *source);
 
-// A played matrix of one row and several columns is almost always a
-// transposed sound (Scilab's wavread and sound use one row per channel):
-// when the engine refused it as "Invalid number of channels", a warning says
-// so before the error, with the remedy.
-void warnAboutTransposedMatrix(const char *fname, int rows, int columns, int code);
+// A sample matrix with more columns than rows is almost always a transposed
+// sound (Scilab's wavread and sound use one row per channel, and a sound has
+// more frames than channels): a warning says so, with the remedy, whether or
+// not the device or file takes that many channels. The matrix is played or
+// written all the same.
+enum class MatrixUse { played, written };
+void warnAboutOrientation(const char *fname, int rows, int columns, MatrixUse use);
 
 } // namespace sono
 

@@ -24,6 +24,8 @@ bool createRecording(const char *fname, int position, double *block, int frames,
 double *RecordingMatrix::allocate(void *context, int frames, int channels)
 {
     auto *const matrix = static_cast<RecordingMatrix *>(context);
+    matrix->frames_ = frames;
+    matrix->channels_ = channels;
     double *values = nullptr;
     matrix->status_ = allocMatrixOfDouble(pvApiCtx, matrix->position_, frames, channels, &values);
     matrix->made_ = matrix->status_.iErr == 0 && values != nullptr;
@@ -34,6 +36,12 @@ double *RecordingMatrix::allocate(void *context, int frames, int channels)
 void RecordingMatrix::raiseRefusal(const char *fname)
 {
     Scierror(999, _("%s: Memory allocation error.\n"), fname);
+    printError(&status_, 0);
+}
+
+void RecordingMatrix::raiseRefusal(const char *fname, const std::string &detail)
+{
+    Scierror(999, _("%s: Memory allocation error: %s.\n"), fname, detail.c_str());
     printError(&status_, 0);
 }
 

@@ -4,6 +4,8 @@
 
 #include "host_api.hpp"
 
+#include <string>
+
 namespace sono {
 
 // Creates at `position` the frames x channels matrix of `block` (planar
@@ -34,9 +36,18 @@ public:
     // host's status.
     bool refused() const { return refused_; }
     void raiseRefusal(const char *fname);
+    // The same with what was being read: "NAME: Memory allocation error:
+    // DETAIL.", with the host's status.
+    void raiseRefusal(const char *fname, const std::string &detail);
+
+    // The matrix the library asked for: frames and channels.
+    int askedFrames() const { return frames_; }
+    int askedChannels() const { return channels_; }
 
 private:
     int position_;
+    int frames_ = 0;
+    int channels_ = 0;
     bool made_ = false;
     bool refused_ = false;
     SciErr status_{};

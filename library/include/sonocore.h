@@ -327,6 +327,18 @@ SONOCORE_API int getBackgroundStreamReport(int *active, sonoStreamReport *report
  * map that is not one: paInvalidChannelCount). */
 SONOCORE_API int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
                                               const sonoStreamOptions *options);
+/* How many standard rates there are: 8000, 11025, 16000, 22050, 32000, 44100,
+ * 48000, 88200, 96000, 176400 and 192000 Hz. */
+#define SONO_STANDARD_RATE_COUNT 11
+/* Those of the standard rates that isFormatSupportedWithOptions accepts for
+ * `device`, `channels` and `input`, asked in one PortAudio bracket: written
+ * to `accepted` (room for SONO_STANDARD_RATE_COUNT) in increasing order, and
+ * their count returned; *defaultRate gets the device's default rate. A
+ * negative return is the code that refused the device (or the bracket);
+ * *defaultRate is then 0. */
+SONOCORE_API int getAcceptedStandardRates(int device, int channels, int input,
+                                          const sonoStreamOptions *options, int *accepted,
+                                          double *defaultRate);
 /* *active is 1 while the stream runs, *frames the frames moved so far (both 0
  * without a stream). Returns 0, or the code of the failure that ended the
  * stream (paDeviceUnavailable for a lost device). */

@@ -26,27 +26,14 @@ int streamWidth(const int *map, int columns)
     return highest;
 }
 
-} // namespace
+const int kStandardRates[SONO_STANDARD_RATE_COUNT] = {8000,  11025, 16000, 22050,  32000, 44100,
+                                                      48000, 88200, 96000, 176400, 192000};
 
-int isFormatSupported(int device, int channels, int sampleRate, int input)
+// The check itself, inside a bracket that the caller holds, on a device
+// that deviceForStream has described as `info`.
+PaError checkedInBracket(const PaDeviceInfo *info, int device, int channels, int sampleRate, int input,
+                         const sonoStreamOptions *options)
 {
-    return isFormatSupportedWithOptions(device, channels, sampleRate, input, nullptr);
-}
-
-int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
-                                 const sonoStreamOptions *options)
-{
-    const sono::StreamBracket bracket;
-    if (!bracket.isOpen()) {
-        return bracket.status();
-    }
-    // The engines' own device check and parameters, so that the answer is
-    // theirs.
-    PaError refusal = paNoError;
-    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
-    if (info == nullptr) {
-        return refusal;
-    }
     const int *map = options == nullptr ? nullptr
                      : input != 0       ? options->inChannelMap
                                         : options->outChannelMap;
@@ -69,4 +56,51 @@ int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int i
                                     sampleRate);
     }
     return code == paFormatIsSupported ? 0 : code;
+}
+
+} // namespace
+
+int isFormatSupported(int device, int channels, int sampleRate, int input)
+{
+    return isFormatSupportedWithOptions(device, channels, sampleRate, input, nullptr);
+}
+
+int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
+                                 const sonoStreamOptions *options)
+{
+    const sono::StreamBracket bracket;
+    if (!bracket.isOpen()) {
+        return bracket.status();
+    }
+    // The engines' own device check and parameters, so that the answer is
+    // theirs.
+    PaError refusal = paNoError;
+    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
+    if (info == nullptr) {
+        return refusal;
+    }
+    return checkedInBracket(info, device, channels, sampleRate, input, options);
+}
+
+int getAcceptedStandardRates(int device, int channels, int input, const sonoStreamOptions *options,
+                             int *accepted, double *defaultRate)
+{
+    *defaultRate = 0.0;
+    const sono::StreamBracket bracket;
+    if (!bracket.isOpen()) {
+        return bracket.status();
+    }
+    PaError refusal = paNoError;
+    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
+    if (info == nullptr) {
+        return refusal;
+    }
+    *defaultRate = info->defaultSampleRate;
+    int count = 0;
+    for (const int rate : kStandardRates) {
+        if (checkedInBracket(info, device, channels, rate, input, options) == 0) {
+            accepted[count++] = rate;
+        }
+    }
+    return count;
 }

@@ -35,7 +35,7 @@ expect libsonocore.so \
     getDeviceInfoDefaultHighInputLatency getDeviceInfoDefaultHighOutputLatency getDeviceInfoDefaultSampleRate \
     convertDoubleToSample convertSampleToDouble pa_playwav paPlayCallback pa_recordwav paRecordCallback \
     getDeviceTable releaseDeviceTable getHostApiTable releaseHostApiTable isFormatSupported \
-    getAlsaConfigProblem holdPortAudioStart releasePortAudioStart recordIntoBlock getErrorText playWithOptions recordWithOptions isFormatSupportedWithOptions \
+    getAlsaConfigProblem holdPortAudioStart releasePortAudioStart recordIntoBlock getErrorText playWithOptions recordWithOptions isFormatSupportedWithOptions getAcceptedStandardRates \
     setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
     waitBackgroundStream releaseBackgroundStream startBackgroundStreamWithOptions getBackgroundStreamReport \
     openBlockStream writeBlockStream readBlockStream \

@@ -238,7 +238,7 @@ assert_checkerror("sono_audiowrite(o, 1, 44100, ""bits"", [16 24])", bits_expect
 assert_checkerror("sono_audiowrite(o, 1, 44100, ""bits"")", ..
     "sono_audiowrite: option ""bits"" has no value: 8, 16, 24, 32 or ""float"" expected; the options are ""bits"".", 999);
 assert_checkerror("sono_audiowrite(o, 1, 44100, ""depth"", 16)", ..
-    "sono_audiowrite: unknown option ""depth""; the options are ""bits"".", 999);
+    "sono_audiowrite: unknown option ""depth"": did you mean ""bits""? The options are ""bits"".", 999);
 assert_checkerror("sono_audiowrite(o, 1, 44100, ""bits"", 16, ""bits"", 24)", ..
     "sono_audiowrite: option ""bits"" is given twice; the options are ""bits"".", 999);
 // The arguments.

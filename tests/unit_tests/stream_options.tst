@@ -121,7 +121,7 @@ assert_checkequal(q(1:300, :), y);
 names = """outchannels"", ""latency"", ""blocksize"" and ""loop""";
 cases = [
     "pa_play(y, 44100, 0, ""nosuch"", 1)", ..
-        "pa_play: unknown option ""nosuch""; the options are " + names + "."
+        "pa_play: unknown option ""nosuch"": did you mean ""loop""? The options are " + names + "."
     "pa_play(y, 44100, 0, ""latency"")", ..
         "pa_play: option ""latency"" has no value: ""low"", ""high"" or a number of seconds >= 0 expected; the options are " + names + "."
     "pa_play(y, 44100, 0, ""latency"", -1)", ..

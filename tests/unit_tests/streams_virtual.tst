@@ -90,7 +90,7 @@ assert_checkerror("pa_play(y, [1 2])", "pa_play: Wrong size for input argument #
 assert_checkerror("pa_play([])", "pa_play: error: ""Bad buffer pointer"".");
 assert_checkerror("pa_play(y, 44100, 7)", "pa_play: error: ""Invalid device"".");
 assert_checkerror("pa_record(""n"")", "pa_record: Wrong type for input argument #1: A scalar expected.");
-assert_checkerror("pa_record(0)", "pa_record: error: ""Bad buffer pointer"".");
+assert_checkerror("pa_record(0)", "pa_record: error: ""Bad buffer pointer"": 0 frames asked for: the first argument counts frames, 1 or more (1 s at 44100 Hz is 44100 frames).");
 assert_checkerror("pa_record(10, 44100, 0)", "pa_record: error: ""Invalid number of channels"".");
 assert_checkerror("pa_playrec(y, 44100, ""2"")", "pa_playrec: Wrong type for input argument #3: A scalar expected.");
 assert_checkerror("pa_playrecwav(y, 44100, 2, 0, 7)", "pa_playrecwav: error: ""Invalid device"".");
@@ -143,7 +143,7 @@ cases = [
     "sono_looplatency(sin)",                          msprintf(scalar, 1)
     "sono_looplatency(sono_test_identity)",           msprintf(scalar, 1)
     "sono_looplatency(%t)",                           msprintf(scalar, 1)
-    "sono_looplatency(int16(44100))",                 msprintf(scalar, 1)
+    "sono_looplatency(int16([44100, 48000]))",        msprintf(scalar, 1)
     "sono_looplatency(44100 + %i)",                   msprintf(scalar, 1)
     "sono_looplatency([])",                           msprintf(scalar, 1)
     "sono_looplatency([44100, 48000])",               msprintf(scalar, 1)

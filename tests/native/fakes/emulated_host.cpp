@@ -29,6 +29,11 @@ extern "C" {
 
 namespace emuhost {
 
+static_assert(kInt8 == SCI_INT8 && kInt16 == SCI_INT16 && kInt32 == SCI_INT32 && kInt64 == SCI_INT64 &&
+                  kUint8 == SCI_UINT8 && kUint16 == SCI_UINT16 && kUint32 == SCI_UINT32 &&
+                  kUint64 == SCI_UINT64,
+              "the integer types are Scilab's");
+
 Value Value::scalar(double v) { return matrix(1, 1, {v}); }
 
 Value Value::boolean(bool b)
@@ -103,6 +108,14 @@ Value Value::int8Matrix(int rows, int cols)
     value.rows = rows;
     value.cols = cols;
     value.ints.assign(static_cast<std::size_t>(rows * cols), 1);
+    return value;
+}
+
+Value Value::integers(int precision, int rows, int cols, std::vector<double> columnMajor)
+{
+    Value value = matrix(rows, cols, std::move(columnMajor));
+    value.kind = Kind::Integer;
+    value.precision = precision;
     return value;
 }
 
@@ -369,10 +382,102 @@ int getInputArgumentType(void *ctx, int position)
         return sci_boolean;
     case Value::Kind::Int8:
     case Value::Kind::Int32:
+    case Value::Kind::Integer:
         return sci_ints;
     default:
         return 0;
     }
+}
+
+int isIntegerType(void *ctx, int *address)
+{
+    emuhost::contextOf(ctx);
+    const Value *v = emuhost::valueAt(address);
+    return v != nullptr &&
+           (v->kind == Value::Kind::Int8 || v->kind == Value::Kind::Int32 || v->kind == Value::Kind::Integer);
+}
+
+SciErr getMatrixOfIntegerPrecision(void *ctx, int *address, int *precision)
+{
+    emuhost::contextOf(ctx);
+    const Value *v = emuhost::valueAt(address);
+    if (v == nullptr || isIntegerType(ctx, address) == 0) {
+        return failure("emulated host: not an integer");
+    }
+    *precision = v->kind == Value::Kind::Int8    ? SCI_INT8
+                 : v->kind == Value::Kind::Int32 ? SCI_INT32
+                                                 : v->precision;
+    return ok();
+}
+
+} // extern "C"
+
+namespace {
+
+// The elements of an integer value as the host stores those of `precision`,
+// kept in the value for as long as it lives.
+template <typename Element>
+SciErr integerMatrix(void *ctx, int *address, int precision, int *rows, int *cols, Element **data)
+{
+    int actual = 0;
+    SciErr status = getMatrixOfIntegerPrecision(ctx, address, &actual);
+    if (status.iErr != 0) {
+        return status;
+    }
+    if (actual != precision) {
+        return failure("emulated host: an integer of another type");
+    }
+    const Value *v = emuhost::valueAt(address);
+    std::vector<double> values = v->real;
+    if (v->kind != Value::Kind::Integer) {
+        values.assign(v->ints.begin(), v->ints.end());
+    }
+    v->integerData.assign(values.size() * sizeof(Element), 0);
+    auto *elements = reinterpret_cast<Element *>(v->integerData.data());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        elements[i] = static_cast<Element>(values[i]);
+    }
+    *rows = v->rows;
+    *cols = v->cols;
+    *data = elements;
+    return ok();
+}
+
+} // namespace
+
+extern "C" {
+
+SciErr getMatrixOfInteger8(void *ctx, int *address, int *rows, int *cols, char **data)
+{
+    return integerMatrix(ctx, address, SCI_INT8, rows, cols, data);
+}
+SciErr getMatrixOfUnsignedInteger8(void *ctx, int *address, int *rows, int *cols, unsigned char **data)
+{
+    return integerMatrix(ctx, address, SCI_UINT8, rows, cols, data);
+}
+SciErr getMatrixOfInteger16(void *ctx, int *address, int *rows, int *cols, short **data)
+{
+    return integerMatrix(ctx, address, SCI_INT16, rows, cols, data);
+}
+SciErr getMatrixOfUnsignedInteger16(void *ctx, int *address, int *rows, int *cols, unsigned short **data)
+{
+    return integerMatrix(ctx, address, SCI_UINT16, rows, cols, data);
+}
+SciErr getMatrixOfInteger32(void *ctx, int *address, int *rows, int *cols, int **data)
+{
+    return integerMatrix(ctx, address, SCI_INT32, rows, cols, data);
+}
+SciErr getMatrixOfUnsignedInteger32(void *ctx, int *address, int *rows, int *cols, unsigned int **data)
+{
+    return integerMatrix(ctx, address, SCI_UINT32, rows, cols, data);
+}
+SciErr getMatrixOfInteger64(void *ctx, int *address, int *rows, int *cols, long long **data)
+{
+    return integerMatrix(ctx, address, SCI_INT64, rows, cols, data);
+}
+SciErr getMatrixOfUnsignedInteger64(void *ctx, int *address, int *rows, int *cols, unsigned long long **data)
+{
+    return integerMatrix(ctx, address, SCI_UINT64, rows, cols, data);
 }
 
 int isBooleanType(void *ctx, int *address)

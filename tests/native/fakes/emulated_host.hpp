@@ -14,8 +14,21 @@
 
 namespace emuhost {
 
+// Scilab's integer types (api_stack_int.h's SCI_INT8 ... SCI_UINT64), for
+// tests that cannot include Scilab's headers beside the host's.
+enum IntegerType : int {
+    kInt8 = 1,
+    kInt16 = 2,
+    kInt32 = 4,
+    kInt64 = 8,
+    kUint8 = 11,
+    kUint16 = 12,
+    kUint32 = 14,
+    kUint64 = 18,
+};
+
 struct Value {
-    enum class Kind { Double, String, Int8, Int32, Boolean, Empty, Struct };
+    enum class Kind { Double, String, Int8, Int32, Integer, Boolean, Empty, Struct };
     Kind kind = Kind::Double;
     int rows = 0;
     int cols = 0;
@@ -25,6 +38,8 @@ struct Value {
     std::vector<std::string> strings;
     int pages = 1; // a third dimension beyond 1: an N-D matrix (rows x cols x pages)
     std::vector<std::pair<std::string, Value>> fields; // a struct's, in order
+    int precision = 0; // an Integer's type: SCI_INT8 ... SCI_UINT64; its values are in `real`
+    mutable std::vector<unsigned char> integerData; // its elements as the host hands them out
 
     static Value scalar(double v);
     static Value boolean(bool b);
@@ -33,6 +48,9 @@ struct Value {
     static Value text(const std::string &s);
     static Value texts(int rows, int cols, std::vector<std::string> columnMajor);
     static Value int8Matrix(int rows, int cols);
+    // An integer matrix of Scilab's type `precision` (SCI_INT8 ... SCI_UINT64).
+    static Value integers(int precision, int rows, int cols, std::vector<double> columnMajor);
+    static Value integer(int precision, double v) { return integers(precision, 1, 1, {v}); }
     static Value complexMatrix(int rows, int cols, std::vector<double> re, std::vector<double> im);
     static Value hypermatrix(int rows, int cols, int pages);
     bool isComplex() const { return !imag.empty(); }

@@ -171,6 +171,11 @@ void failCall(const std::string &function, PaError code, int occurrence)
     state().failures[function] = {occurrence, code};
 }
 
+void failNextCall(const std::string &function, PaError code)
+{
+    state().failures[function] = {state().calls[function] + 1, code};
+}
+
 const OpenedStream &lastStream() { return state().last; }
 const OpenedStream &lastFormatQuery() { return state().formatQuery; }
 const std::vector<float> &played() { return state().played; }
@@ -366,7 +371,10 @@ PaError Pa_IsFormatSupported(const PaStreamParameters *inputParameters,
     if (asked->channelCount < 1 || asked->channelCount > most) {
         return paInvalidChannelCount;
     }
-    return sampleRate == d.defaultSampleRate ? paFormatIsSupported : paInvalidSampleRate;
+    const bool taken = sampleRate == d.defaultSampleRate ||
+                       std::find(d.otherSampleRates.begin(), d.otherSampleRates.end(), sampleRate) !=
+                           d.otherSampleRates.end();
+    return taken ? paFormatIsSupported : paInvalidSampleRate;
 }
 
 PaError Pa_OpenStream(PaStream **stream, const PaStreamParameters *inputParameters,

@@ -24,7 +24,8 @@ struct Device {
     double defaultHighInputLatency = 0.1;
     double defaultHighOutputLatency = 0.2;
     double defaultSampleRate = 44100.0;
-    PaHostApiTypeId hostApi = paALSA; // the host API the device belongs to
+    std::vector<double> otherSampleRates; // what Pa_IsFormatSupported takes beside the default
+    PaHostApiTypeId hostApi = paALSA;     // the host API the device belongs to
 };
 
 // What Pa_OpenStream was given.
@@ -84,12 +85,14 @@ Script &script();
 
 // The `occurrence`-th call (1-based) of `function` returns `code` instead.
 void failCall(const std::string &function, PaError code, int occurrence = 1);
+// The next call of `function` from now returns `code` instead.
+void failNextCall(const std::string &function, PaError code);
 
 const OpenedStream &lastStream();
 // What Pa_IsFormatSupported was last asked (no callback, no frames). It
 // answers: paInvalidDevice without a record, paInvalidChannelCount beyond the
 // device's channels in that direction, paInvalidSampleRate for any rate but
-// the device's default, else paFormatIsSupported.
+// the device's default and its otherSampleRates, else paFormatIsSupported.
 const OpenedStream &lastFormatQuery();
 // Every float that output callbacks wrote, in order.
 const std::vector<float> &played();

@@ -214,7 +214,8 @@ TEST_P(DeviceArgumentRefused, RaisesTheScalarsOrTheTextsMessageBeforeAnyPortAudi
 INSTANTIATE_TEST_SUITE_P(
     Each, DeviceArgumentRefused,
     ::testing::Values(
-        RefusedArgument{"Int8", Value::int8Matrix(1, 1), "fn: wrong type #1.\n"},
+        RefusedArgument{"Boolean", Value::boolean(true), "fn: wrong type #1.\n"},
+        RefusedArgument{"Int8Row", Value::int8Matrix(1, 2), "fn: Wrong size for input argument #1.\n"},
         RefusedArgument{"Row", Value::matrix(1, 2, {0, 1}), "fn: Wrong size for input argument #1.\n"},
         RefusedArgument{"Complex", Value::complexScalar(1, 1),
                         "fn: Wrong type for input argument #1: Real scalar expected.\n"},

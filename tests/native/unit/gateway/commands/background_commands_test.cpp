@@ -384,11 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
                               sci_pa_record,
                               {Value::text("n")},
                               "pa_record: Wrong type for input argument #1: A scalar expected.\n"},
-                      Refusal{"RecordNoFrames",
-                              "pa_record",
-                              sci_pa_record,
-                              {Value::scalar(0), Value::scalar(8000)},
-                              "pa_record: error: \"Bad buffer pointer\".\n"},
+                      Refusal{
+                          "RecordNoFrames",
+                          "pa_record",
+                          sci_pa_record,
+                          {Value::scalar(0), Value::scalar(8000)},
+                          "pa_record: error: \"Bad buffer pointer\": 0 frames asked for: the first argument "
+                          "counts frames, 1 or more (1 s at 8000 Hz is 8000 frames).\n"},
                       Refusal{"RecordNoChannels",
                               "pa_record",
                               sci_pa_record,

@@ -128,10 +128,20 @@ TEST_F(BlockCommands, AWrongMatrixIsRefusedBeforeAnythingIsQueued)
     ASSERT_EQ(emuhost::host().errors.size(), 1u);
     EXPECT_EQ(emuhost::host().errors[0],
               "pa_write: the matrix has 3 columns, but the stream plays 2 channels.\n");
-    ASSERT_EQ(emuhost::host().console.size(), 1u); // the transposed-matrix warning
+    // Rows as many as the stream's channels: the message says to transpose.
+    run(sci_pa_write, "pa_write", {Value::matrix(2, 3, {1, 2, 3, 4, 5, 6})}, 0);
+    ASSERT_EQ(emuhost::host().errors.size(), 1u);
+    EXPECT_EQ(emuhost::host().errors[0],
+              "pa_write: the matrix has 3 columns, but the stream plays 2 channels: rows are frames and "
+              "columns channels; for 3 frames of 2 channels, write its transpose y'.\n");
+    // A block as wide as the stream is taken as it is, however short, without a word.
+    run(sci_pa_write, "pa_write", {Value::matrix(1, 2, {0.5, -0.5})}, 0);
+    EXPECT_TRUE(emuhost::host().errors.empty());
+    EXPECT_TRUE(emuhost::host().console.empty());
+    EXPECT_EQ(live().written, 1);
     run(sci_pa_write, "pa_write", {Value::text("x")}, 0);
     EXPECT_EQ(emuhost::host().errors.size(), 1u);
-    EXPECT_EQ(live().written, 0);
+    EXPECT_EQ(live().written, 1);
 }
 
 } // namespace

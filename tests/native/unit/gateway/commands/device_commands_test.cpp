@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCall{
             "DeviceType",
-            {Value::int8Matrix(1, 1), Value::scalar(1), Value::scalar(1)},
+            {Value::boolean(true), Value::scalar(1), Value::scalar(1)},
             "pa_isformatsupported: Wrong type for input argument #1: A scalar or a string expected.\n",
             false},
         RefusedCall{"RateBeforeTheName",

@@ -311,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "pa_playwav: error: \"Invalid sample rate\".\n", "", true},
         MessageCase{"noErrorText", [] { return std::vector<Value>{stereo()}; },
                     [] {
-                        fakepa::failCall("Pa_OpenStream", paInvalidSampleRate);
+                        // A code with no hint, whose building would copy names first.
+                        fakepa::failCall("Pa_OpenStream", paDeviceUnavailable);
                         emuhost::heap().refuseSource = "strdup_windows";
                     },
                     "pa_playwav: unknown error.\n", "", true}),
