@@ -4,7 +4,10 @@ copy it: each in a fresh scilab-cli session of its own, after the toolbox's
 loader, from an empty working folder, twice: once with the virtual device on
 (sono_virtualdevice("on") before the example), once on a JACK dummy server
 at 48 kHz of its own whose devices are the only ones (ALSA sees none:
-tests/alsa/no_devices.conf). An example passes when it ends without an error
+tests/alsa/no_devices.conf). Each JACK session runs with its server in a
+/dev/shm of its own (tests/private_shm.sh), so that sessions side by side
+never share JACK's registry; where no private /dev/shm can be had, the JACK
+sessions run one at a time. An example passes when it ends without an error
 within 60 s of its first line. An example whose block says
 `// needs: REASON` is not run, and the table gives the reason.
 
@@ -15,6 +18,7 @@ any example failed.
   SONO_EXAMPLES_JOBS: sessions at once (default: the processors, 2 to 6)
 """
 import concurrent.futures
+import json
 import os
 import shutil
 import signal
@@ -50,6 +54,9 @@ class Run:
         self.no_devices = os.path.join(self.root, "tests", "alsa", "no_devices.conf")
         self.lock = threading.Lock()
         self.servers = 0
+        self.private_shm = os.path.join(self.root, "tests", "private_shm.sh")
+        # Without a private /dev/shm for each, JACK sessions take turns.
+        self.jack_turns = None if can_make_private_shm(self.private_shm) else threading.Lock()
 
     def server_name(self):
         # sono-LABEL-PID-N as the fixtures name theirs; jack_lsp fails on
@@ -64,6 +71,13 @@ class Outcome:
         self.passed = passed
         self.text = text
         self.log = log
+
+
+def can_make_private_shm(private_shm):
+    env = dict(os.environ)
+    env.pop("SONO_PRIVATE_SHM", None)
+    said = subprocess.run([private_shm, "true"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return said.returncode == 0 and b"cannot make a private /dev/shm" not in said.stderr
 
 
 def start_jack(name, folder):
@@ -181,43 +195,82 @@ def run_example(run, example, code_file, side):
                ALSA_CONFIG_PATH=run.no_devices, JACK_NO_START_SERVER="1", LANG="C.UTF-8")
     env.pop("SONO_VERBOSE", None)
     env.pop("DISPLAY", None)
-    jackd = None
-    server = run.server_name()
     # On the virtual side JACK_DEFAULT_SERVER names a server that does not run.
-    env["JACK_DEFAULT_SERVER"] = server
-    if not virtual:
-        jackd, said = start_jack(server, folder)
-        if jackd is None:
-            return Outcome(False, "FAIL: no JACK", said)
+    env["JACK_DEFAULT_SERVER"] = run.server_name()
+    script = session_script(run, folder, code_file, virtual)
+    if virtual:
+        return run_tries(run, folder, script, env)
+    if run.jack_turns is not None:
+        with run.jack_turns:
+            return run_with_jack(run, folder, script, env)
+    # The session and its server in a /dev/shm of their own: this program
+    # again, as the child of tests/private_shm.sh (which makes a new one only
+    # where it is not already inside one).
+    env.pop("SONO_PRIVATE_SHM", None)
+    with open(os.path.join(folder, "session.json"), "w") as f:
+        json.dump({"scilab": run.scilab, "root": run.root, "libdir": run.libdir, "folder": folder,
+                   "script": script, "env": env}, f)
+    child = subprocess.run([run.private_shm, sys.executable, os.path.abspath(__file__), "--jack-session", folder],
+                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    result = os.path.join(folder, "outcome.json")
+    if not os.path.exists(result):
+        return Outcome(False, "FAIL: no outcome", child.stdout.decode(errors="replace"))
+    with open(result) as f:
+        outcome = json.load(f)
+    return Outcome(outcome["passed"], outcome["text"], outcome["log"])
+
+
+def jack_session(folder):
+    """The JACK side of one example, inside its own /dev/shm: writes its
+    outcome into FOLDER/outcome.json."""
+    with open(os.path.join(folder, "session.json")) as f:
+        session = json.load(f)
+    run = Run.__new__(Run)
+    run.scilab, run.root, run.libdir = session["scilab"], session["root"], session["libdir"]
+    outcome = run_with_jack(run, folder, session["script"], session["env"])
+    with open(os.path.join(folder, "outcome.json"), "w") as f:
+        json.dump({"passed": outcome.passed, "text": outcome.text, "log": outcome.log}, f)
+
+
+def run_with_jack(run, folder, script, env):
+    jackd, said = start_jack(env["JACK_DEFAULT_SERVER"], folder)
+    if jackd is None:
+        return Outcome(False, "FAIL: no JACK", said)
     try:
-        script = session_script(run, folder, code_file, virtual)
-        for _ in range(START_TRIES):
-            begun, seconds, status, printed = run_session(run, folder, script, env)
-            if begun or status is not None:
-                break
-        error_file = os.path.join(folder, "error")
-        error = ""
-        if os.path.exists(error_file):
-            with open(error_file, errors="replace") as f:
-                error = " ".join(line.strip() for line in f if line.strip())
-        warned = printed.count("WARNING:")
-        if not begun:
-            return Outcome(False, "FAIL: no start", printed)
-        if status is None:
-            return Outcome(False, "FAIL: > %d s" % EXAMPLE_BOUND, printed)
-        if status != 0 or seconds is None:
-            return Outcome(False, "FAIL: error", printed + ("\nerror: " + error if error else "")
-                           + "\nexit status %d" % status)
-        text = "ok %.1f s" % seconds
-        if warned:
-            text += ", %d warning%s" % (warned, "s" if warned > 1 else "")
-        return Outcome(True, text, printed)
+        return run_tries(run, folder, script, env)
     finally:
-        if jackd is not None:
-            stop_jack(jackd)
+        stop_jack(jackd)
+
+
+def run_tries(run, folder, script, env):
+    """The session, started again where Scilab never got to the example."""
+    for _ in range(START_TRIES):
+        begun, seconds, status, printed = run_session(run, folder, script, env)
+        if begun or status is not None:
+            break
+    error_file = os.path.join(folder, "error")
+    error = ""
+    if os.path.exists(error_file):
+        with open(error_file, errors="replace") as f:
+            error = " ".join(line.strip() for line in f if line.strip())
+    warned = printed.count("WARNING:")
+    if not begun:
+        return Outcome(False, "FAIL: no start", printed)
+    if status is None:
+        return Outcome(False, "FAIL: > %d s" % EXAMPLE_BOUND, printed)
+    if status != 0 or seconds is None:
+        return Outcome(False, "FAIL: error", printed + ("\nerror: " + error if error else "")
+                       + "\nexit status %d" % status)
+    text = "ok %.1f s" % seconds
+    if warned:
+        text += ", %d warning%s" % (warned, "s" if warned > 1 else "")
+    return Outcome(True, text, printed)
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--jack-session":
+        jack_session(sys.argv[2])
+        return
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     run = Run(*sys.argv[1:4])
