@@ -77,14 +77,24 @@ def readme_examples(path):
 
 
 def page_examples(path):
+    """A page's examples; where a page has several, each is named after its
+    section's title (and numbered where a section has several)."""
     page = os.path.splitext(os.path.basename(path))[0]
-    listings = [listing for listing in ElementTree.parse(path).iter(DOCBOOK + "programlisting")
-                if listing.get("role") == "example"]
-    examples = []
-    for k, listing in enumerate(listings, 1):
-        name = page if len(listings) == 1 else "%s-%d" % (page, k)
-        examples.append(Example(name, "help/en_US/%s.xml" % page, "".join(listing.itertext())))
-    return examples
+    found = []
+    for section in ElementTree.parse(path).iter(DOCBOOK + "refsection"):
+        title = section.findtext(DOCBOOK + "title") or ""
+        listings = [listing for listing in section.findall(DOCBOOK + "programlisting")
+                    if listing.get("role") == "example"]
+        for k, listing in enumerate(listings, 1):
+            found.append((title if len(listings) == 1 else "%s %d" % (title, k), "".join(listing.itertext())))
+    everywhere = [listing for listing in ElementTree.parse(path).iter(DOCBOOK + "programlisting")
+                  if listing.get("role") == "example"]
+    if len(everywhere) != len(found):
+        sys.exit("%s: an example outside a refsection of its own" % path)
+    where = "help/en_US/%s.xml" % page
+    if len(found) == 1:
+        return [Example(page, where, found[0][1])]
+    return [Example("%s-%s" % (page, slug(title)), "%s (%s)" % (where, title), code) for title, code in found]
 
 
 def all_examples(root):

@@ -9,7 +9,8 @@ tests/alsa/no_devices.conf). Each JACK session runs with its server in a
 never share JACK's registry; where no private /dev/shm can be had, the JACK
 sessions run one at a time. An example passes when it ends without an error
 within 60 s of its first line. An example whose block says
-`// needs: REASON` is not run, and the table gives the reason.
+`// needs: REASON` is not run, and the table gives the reason; the guide's
+(help/en_US/sono.xml), one for each common job, may not say so.
 
 Prints one row per example (its outcome on each side, the reason of a
 skipped one), then the output of each failed session; exits non-zero when
@@ -36,6 +37,7 @@ START_BOUND = 120  # seconds for Scilab and the loader, before the example
 START_TRIES = 3  # a session that never got to its example is started again
 JACK_RATE = 48000
 SIDES = ("virtual", "JACK 48 kHz")
+GUIDE = "help/en_US/sono.xml"  # its examples, one per common job, never skip
 
 
 def quote(text):
@@ -304,6 +306,11 @@ def main():
     for e in examples:
         print("%-*s  %-20s  %-20s  %s" % (width, e.name, outcomes[(e.name, SIDES[0])].text,
                                           outcomes[(e.name, SIDES[1])].text, e.needs or e.where))
+    # The guide's examples are those of the common jobs: each must run.
+    for e in examples:
+        if e.needs and e.where.startswith(GUIDE):
+            for side in SIDES:
+                outcomes[(e.name, side)] = Outcome(False, "FAIL: skipped", "the guide's examples must run: " + e.needs)
     failed = [(e, side) for e in examples for side in SIDES if not outcomes[(e.name, side)].passed]
     for e, side in failed:
         print("\n--- %s on %s (%s): %s" % (e.name, side, e.where, outcomes[(e.name, side)].text))
