@@ -147,7 +147,7 @@ def kill_group(process):
     process.wait()
 
 
-def run_session(run, folder, script, env):
+def run_session(scilab, folder, script, env):
     """One try: (begun, seconds of the example or None, exit status or None
     when it had to be killed, what it printed)."""
     begun_file = os.path.join(folder, "begun")
@@ -156,7 +156,7 @@ def run_session(run, folder, script, env):
         if os.path.exists(stale):
             os.remove(stale)
     with open(os.path.join(folder, "output.log"), "wb") as log:
-        process = subprocess.Popen([run.scilab, "-nb", "-quit", "-f", script], cwd=os.path.join(folder, "work"),
+        process = subprocess.Popen([scilab, "-nb", "-quit", "-f", script], cwd=os.path.join(folder, "work"),
                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                    start_new_session=True)
         launched = time.monotonic()
@@ -201,17 +201,16 @@ def run_example(run, example, code_file, side):
     env["JACK_DEFAULT_SERVER"] = run.server_name()
     script = session_script(run, folder, code_file, virtual)
     if virtual:
-        return run_tries(run, folder, script, env)
+        return run_tries(run.scilab, folder, script, env)
     if run.jack_turns is not None:
         with run.jack_turns:
-            return run_with_jack(run, folder, script, env)
+            return run_with_jack(run.scilab, folder, script, env)
     # The session and its server in a /dev/shm of their own: this program
     # again, as the child of tests/private_shm.sh (which makes a new one only
     # where it is not already inside one).
     env.pop("SONO_PRIVATE_SHM", None)
     with open(os.path.join(folder, "session.json"), "w") as f:
-        json.dump({"scilab": run.scilab, "root": run.root, "libdir": run.libdir, "folder": folder,
-                   "script": script, "env": env}, f)
+        json.dump({"scilab": run.scilab, "script": script, "env": env}, f)
     child = subprocess.run([run.private_shm, sys.executable, os.path.abspath(__file__), "--jack-session", folder],
                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     result = os.path.join(folder, "outcome.json")
@@ -227,27 +226,25 @@ def jack_session(folder):
     outcome into FOLDER/outcome.json."""
     with open(os.path.join(folder, "session.json")) as f:
         session = json.load(f)
-    run = Run.__new__(Run)
-    run.scilab, run.root, run.libdir = session["scilab"], session["root"], session["libdir"]
-    outcome = run_with_jack(run, folder, session["script"], session["env"])
+    outcome = run_with_jack(session["scilab"], folder, session["script"], session["env"])
     with open(os.path.join(folder, "outcome.json"), "w") as f:
         json.dump({"passed": outcome.passed, "text": outcome.text, "log": outcome.log}, f)
 
 
-def run_with_jack(run, folder, script, env):
+def run_with_jack(scilab, folder, script, env):
     jackd, said = start_jack(env["JACK_DEFAULT_SERVER"], folder)
     if jackd is None:
         return Outcome(False, "FAIL: no JACK", said)
     try:
-        return run_tries(run, folder, script, env)
+        return run_tries(scilab, folder, script, env)
     finally:
         stop_jack(jackd)
 
 
-def run_tries(run, folder, script, env):
+def run_tries(scilab, folder, script, env):
     """The session, started again where Scilab never got to the example."""
     for _ in range(START_TRIES):
-        begun, seconds, status, printed = run_session(run, folder, script, env)
+        begun, seconds, status, printed = run_session(scilab, folder, script, env)
         if begun or status is not None:
             break
     error_file = os.path.join(folder, "error")
@@ -299,6 +296,12 @@ def main():
         for key, future in futures.items():
             outcomes[key] = future.result()
 
+    # The guide's examples are those of the common jobs: each must run.
+    for e in examples:
+        if e.needs and e.where.startswith(GUIDE):
+            for side in SIDES:
+                outcomes[(e.name, side)] = Outcome(False, "FAIL: skipped", "the guide's examples must run: " + e.needs)
+
     width = max(len(e.name) for e in examples)
     header = "%-*s  %-20s  %-20s  %s" % (width, "example", SIDES[0], SIDES[1], "reason (skipped) / source")
     print(header)
@@ -306,11 +309,6 @@ def main():
     for e in examples:
         print("%-*s  %-20s  %-20s  %s" % (width, e.name, outcomes[(e.name, SIDES[0])].text,
                                           outcomes[(e.name, SIDES[1])].text, e.needs or e.where))
-    # The guide's examples are those of the common jobs: each must run.
-    for e in examples:
-        if e.needs and e.where.startswith(GUIDE):
-            for side in SIDES:
-                outcomes[(e.name, side)] = Outcome(False, "FAIL: skipped", "the guide's examples must run: " + e.needs)
     failed = [(e, side) for e in examples for side in SIDES if not outcomes[(e.name, side)].passed]
     for e, side in failed:
         print("\n--- %s on %s (%s): %s" % (e.name, side, e.where, outcomes[(e.name, side)].text))
