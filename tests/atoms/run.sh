@@ -6,11 +6,13 @@
 # and the demos are registered, autoload loads it, atomsTest("sono") passes;
 # a damaged archive, the archive of another platform and a second install of
 # the same version each leave a message and the installed toolbox working;
-# atomsRemove takes it all away. The installed side runs on a copy of the
-# archive, from another working folder, on a PATH without the build tools,
-# with the checkout hidden where a private mount namespace can be had (root,
-# or unprivileged user namespaces), which also gives the JACK servers of the
-# tests a /dev/shm of their own.
+# atomsRemove takes it all away. The first session runs the README's
+# installation lines as they are written there (its <toolbox> and <version>
+# filled in). The installed side runs on a copy of the archive, from another
+# working folder, on a PATH without the build tools, with the checkout hidden
+# and no network (only a loopback that is down) where private mount and
+# network namespaces can be had (root, or unprivileged user namespaces),
+# which also gives the JACK servers of the tests a /dev/shm of their own.
 #   usage: tests/atoms/run.sh [BUILD_DIR]
 set -euo pipefail
 
@@ -32,6 +34,8 @@ if [ "${1:-}" != --installed ]; then
     "$root/tests/toolbox/command_names.sh" "$root" >"$scratch/commands"
     sed -n 's/^Version:[[:space:]]*\([0-9][0-9.]*\)[[:space:]]*$/\1/p' "$root/DESCRIPTION" >"$scratch/version"
     cp "$0" "$scratch/run.sh"
+    # The README's installation lines, taken from it before the checkout is hidden.
+    python3 "$root/tests/examples/extract.py" install "$root/README.md" >"$scratch/readme_install.raw"
 
     # A PATH of everything on this one but the build tools.
     mkdir "$scratch/path"
@@ -53,8 +57,9 @@ if [ "${1:-}" != --installed ]; then
 
     # The installed side: the checkout out of sight, the build tools made
     # unusable (an empty file that cannot run over each; Scilab puts
-    # /usr/bin on the PATH of its sessions itself) and a /dev/shm of its
-    # own, in a private mount namespace where one can be had.
+    # /usr/bin on the PATH of its sessions itself), a /dev/shm of its own
+    # and no network, in private mount and network namespaces where they
+    # can be had.
     : >"$scratch/not-here"
     SONO_ATOMS_EMPTY=$scratch/not-here
     SONO_ATOMS_MASK=$(for tool in cc c++ gcc g++ cpp clang clang++ cmake ctest cpack make gmake pkg-config pkgconf; do
@@ -65,14 +70,14 @@ if [ "${1:-}" != --installed ]; then
         for tool in $SONO_ATOMS_MASK; do mount --bind "$SONO_ATOMS_EMPTY" "$tool" || exit 1; done &&
         mount -t tmpfs -o mode=0700 tmpfs "$1" && shift && exec "$@"'
     status=0
-    for way in "unshare -m --propagation private" "unshare -r -m --propagation private"; do
+    for way in "unshare -m -n --propagation private" "unshare -r -m -n --propagation private"; do
         if $way sh -c "$hide" sh "$scratch/work" true 2>/dev/null; then
             $way sh -c "$hide" sh "$root" env SONO_ATOMS_HIDDEN="$root" \
                 bash "$scratch/run.sh" --installed "$scratch" "$archive" || status=$?
             exit $status
         fi
     done
-    echo "   (no private mount namespace here: the checkout stays visible, and JACK registers in the system's /dev/shm)"
+    echo "   (no private mount and network namespaces here: the checkout stays visible, the network reachable, and JACK registers in the system's /dev/shm)"
     bash "$scratch/run.sh" --installed "$scratch" "$archive" || status=$?
     exit $status
 fi
@@ -85,7 +90,7 @@ cd "$scratch/work"
 masked=0
 if [ -n "${SONO_ATOMS_HIDDEN:-}" ]; then
     [ -z "$(ls -A "$SONO_ATOMS_HIDDEN")" ] || { echo "FAIL the checkout is not hidden"; exit 1; }
-    echo "   the checkout is hidden, the build tools cannot run; JACK registers in a /dev/shm of this run's own"
+    echo "   the checkout is hidden, the build tools cannot run, no network; JACK registers in a /dev/shm of this run's own"
     masked=1
 fi
 # Only what a user's session has: a HOME (so a SCIHOME) of its own, no
@@ -101,9 +106,10 @@ for tool in cc c++ gcc g++ cmake make pkg-config; do
 done
 echo "   PATH without cc, c++, gcc, g++, cmake, make, pkg-config"
 
-# The archives: the package, copied away from the build, and three bad ones.
-mkdir "$scratch/archives"
-archive=$scratch/archives/$(basename "$archive_built")
+# The archives: the package, copied away from the build into a folder laid
+# out as the README's lines name it (<toolbox>/build/), and three bad ones.
+mkdir -p "$scratch/archives" "$scratch/toolbox/build"
+archive=$scratch/toolbox/build/$(basename "$archive_built")
 cp "$archive_built" "$archive"
 rm -rf "$scratch/archive"
 tar -xzf "$archive" -C "$scratch" sono/tests/alsa/no_devices.conf
@@ -125,6 +131,18 @@ for library in "$scratch"/foreign/sono/lib/*.so.*.*.*; do
 done
 tar -C "$scratch/foreign" -czf "$foreign" sono
 rm -rf "$scratch/foreign"
+
+# The README's installation lines as a user types them: its placeholders
+# filled in (and the platform of the archive, where it is not linux_x64).
+platform=${archive##*.bin.}
+platform=${platform%.tar.gz}
+sed -e "s|<toolbox>|$scratch/toolbox|g" -e "s|<version>|$version|g" -e "s|\.bin\.linux_x64\.|.bin.$platform.|g" \
+    "$scratch/readme_install.raw" >"$scratch/readme_install"
+if ! grep -q "^atomsInstall(\"$archive\", \"user\")" "$scratch/readme_install"; then
+    echo "FAIL the README's installation lines do not install the archive:"
+    sed 's/^/    /' "$scratch/readme_install.raw"
+    exit 1
+fi
 
 # The checks that every session starts with: SCIHOME is the private one, and
 # check() prints one line per check and remembers a failure.
@@ -203,15 +221,27 @@ if getenv("SONO_ATOMS_MASKED") == "1" then
     tools = "cc c++ gcc g++ cmake make pkg-config";
     check(unix("for t in " + tools + "; do command -v \$t && exit 1; done; exit 0") == 0, "Scilab finds none of " + tools);
 end
-atomsSetConfig("offLine", "True");
 check(atomsGetInstalled() == [], "nothing is installed in the private SCIHOME");
-r = atomsInstall("$archive", "user");
-check(size(r, 1) == 1 & r(1, 1) == "sono" & r(1, 2) == version & r(1, 3) == "user", "atomsInstall installs sono " + version + " in the user section");
-check(atomsIsInstalled(["sono", version], "user"), "atomsIsInstalled");
-path = atomsGetInstalledPath(["sono", version, "user"]);
-check(isfile(path + "/loader.sce") & isfile(path + "/lib/libsonogate.so"), "installed in " + path);
-check(atomsAutoloadList("user")(:, 1) == "sono", "on the autoload list (the default of atomsInstall)");
-check(none_defined(commands), "atomsInstall loads nothing in its own session");
+// The README's lines, one by one, as written there.
+readme = mgetl("$scratch/readme_install");
+for k = 1:size(readme, "*")
+    mprintf("   README: %s\n", readme(k));
+    status = execstr(readme(k), "errcatch");
+    said = "";
+    if status <> 0 then
+        said = " (" + strcat(lasterror(), " ") + ")";
+    end
+    check(status == 0, "  runs" + said);
+    if strindex(readme(k), "atomsInstall(") <> [] then
+        check(atomsIsInstalled(["sono", version], "user"), "  sono " + version + " is installed in the user section");
+        path = atomsGetInstalledPath(["sono", version, "user"]);
+        check(isfile(path + "/loader.sce") & isfile(path + "/lib/libsonogate.so"), "  in " + path);
+        check(atomsAutoloadList("user")(:, 1) == "sono", "  on the autoload list (the default of atomsInstall)");
+        check(none_defined(commands), "  atomsInstall loads nothing in its own session");
+    end
+end
+check(all_defined(commands), "after the README''s lines every command is defined");
+check(pa_getversion() == 1246720, "  pa_getversion");
 done();
 SCE
 
