@@ -373,8 +373,12 @@ SONOCORE_API int writeBlockStream(const double *samples, int frames, int channel
  * `destination` gives (asked once, for the count; not at all for none), as
  * planar doubles. *read receives the frames handed over. An interrupted
  * wait (SONO_INTERRUPTED) or a failed stream hands over nothing and keeps
- * the frames taken, which come first at the next read. 0, a SONO_ code, a
- * PortAudio code, or paInsufficientMemory when `destination` gives no block. */
+ * the frames taken, which come first at the next read. A stream that has
+ * ended by itself or by stopBackgroundStream, until waitBackgroundStream
+ * collects it, hands over what is left of its recording: at most `frames`,
+ * none once it is empty (0 and *read 0; a file recording has none left).
+ * 0, a SONO_ code, a PortAudio code, or paInsufficientMemory when the count
+ * passes the 32-bit range or `destination` gives no block. */
 SONOCORE_API int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read);
 
 /* --- Sound files ------------------------------------------------------------- */
