@@ -1,6 +1,7 @@
 #include "background_stream.hpp"
 
 #include "command_outputs.hpp"
+#include "discarded_recording.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
@@ -59,6 +60,7 @@ bool startStream(const char *fname, const char *source, const sonoStreamSetup &s
                  const SampleMatrix *y)
 {
     const int code = startBackgroundStreamWithOptions(&setup, options.forLibrary());
+    warnAboutDiscardedRecording(fname);
     if (code != 0) {
         if (y != nullptr) {
             warnAboutTransposedMatrix(fname, y->rows, y->columns, code);

@@ -1,6 +1,7 @@
 #include "file_stream.hpp"
 
 #include "device_table.hpp"
+#include "discarded_recording.hpp"
 #include "file_error.hpp"
 #include "host_api.hpp"
 
@@ -22,6 +23,7 @@ bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup
     setup.bits = options.bits;
     char *message = nullptr;
     const int code = startFileStream(&setup, options.forLibrary(), &message);
+    warnAboutDiscardedRecording(fname);
     if (code != 0) {
         raiseFileError(fname, code, message, source);
         return false;

@@ -5,6 +5,7 @@
 // its output has played). A channel count of 0 leaves that side out; the
 // device of a side left out is not read.
 #include "command_outputs.hpp"
+#include "discarded_recording.hpp"
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
@@ -76,6 +77,7 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
     }
     setup.queueSeconds = call.options.bufferSeconds;
     const int code = openBlockStream(&setup, call.options.forLibrary());
+    sono::warnAboutDiscardedRecording(fname);
     if (code != 0) {
         sono::raiseEngineError(fname, code, kSource);
         return 0;

@@ -100,6 +100,28 @@ void Background::forget()
     report = emptyReport();
 }
 
+void Background::discardEnded()
+{
+    discardedFrames = uncollectedFrames();
+    forget();
+}
+
+// What waitBackgroundStream would have handed over: a recording's frames,
+// or a block stream's unread ones. A file's recording is on disk, and a
+// failed stream hands over nothing.
+long long Background::uncollectedFrames() const
+{
+    if (!run || failure != paNoError || recorder) {
+        return 0;
+    }
+    sonoStreamReport counts = emptyReport();
+    countStream(*run, &counts);
+    if (fedByQueues(run->record)) {
+        return counts.unread + static_cast<long long>(carried.frames());
+    }
+    return run->record.inChannels > 0 ? counts.framesMoved : 0;
+}
+
 Background &background()
 {
     static Background state;

@@ -35,6 +35,8 @@ struct Background {
     std::unique_ptr<FilePlayer> player;
     bool untilStopped = false; // a file stream that runs until stopped
     std::string recordComment; // what the recording's file tells of the stream
+    // The frames of a recording that the last start released uncollected.
+    long long discardedFrames = 0;
 
     Background() = default;
     // At exit: a running stream is ended (a JACK one given up, see
@@ -53,11 +55,15 @@ struct Background {
     // that failed ends it).
     bool stillRunning();
     void forget();
+    // Forgets an ended stream before a start, counting in discardedFrames
+    // what of its recording was never collected.
+    void discardEnded();
 
 private:
     bool fileFailed() const;
     void settleFiles();
     std::string closingComment(const sonoStreamReport &counts) const;
+    long long uncollectedFrames() const;
 };
 
 Background &background();

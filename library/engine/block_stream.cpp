@@ -122,7 +122,7 @@ int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
-    bg.forget();
+    bg.discardEnded();
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
     const PaError refusal = sono::prepareBlockRun(*setup, options, sono::kBackgroundDefaults, &run, &shape);

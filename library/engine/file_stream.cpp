@@ -36,7 +36,7 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
-    bg.forget();
+    bg.discardEnded();
     const auto refuse = [message](const std::string &text) {
         if (message != nullptr) {
             *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, sono::kBackgroundSource, __LINE__));

@@ -454,6 +454,13 @@ SONOCORE_API int startFileStream(const sonoFileStreamSetup *setup, const sonoStr
 /* Aborts and releases the stream, if any: for unloading and exit. */
 SONOCORE_API void releaseBackgroundStream(void);
 
+/* The frames of an ended stream's recording (a block stream's unread
+ * frames) that the last start released before waitBackgroundStream
+ * collected them: 0 when it had none, when it was collected, failed or
+ * recorded into a file. Answered once: then 0 until another start
+ * discards a recording. */
+SONOCORE_API long long takeDiscardedFrames(void);
+
 #ifdef __cplusplus
 }
 #endif
