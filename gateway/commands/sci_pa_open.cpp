@@ -62,7 +62,7 @@ bool readDevices(const char *fname, const sono::StreamCall &call, sonoBlockStrea
 int sci_pa_open(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall call;
-    if (!sono::readStreamCall(fname, {1, 5}, {0, 1},
+    if (!sono::readStreamCall(fname, {1, 5}, sono::kNoOutputs,
                               sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
                                   sono::kBuffer,
                               true, &call)) {

@@ -14,7 +14,7 @@ constexpr char kSource[] = "sci_pa_play";
 int sci_pa_play(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 3}, {0, 1},
+    if (!sono::readStreamCall(fname, {1, 3}, sono::kNoOutputs,
                               sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kLoop, true,
                               &stream)) {
         return 0;

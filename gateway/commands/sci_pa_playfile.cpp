@@ -19,7 +19,7 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
     sono::StreamCall call;
     const unsigned options =
         sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer | sono::kLoop;
-    if (!sono::readStreamCall(fname, {1, 2}, {0, 1}, options, true, &call)) {
+    if (!sono::readStreamCall(fname, {1, 2}, sono::kNoOutputs, options, true, &call)) {
         return 0;
     }
     std::string path;

@@ -12,7 +12,7 @@ constexpr char kSource[] = "sci_pa_playrec";
 
 int sci_pa_playrec(char *fname, int /*fnameLength*/)
 {
-    if (!sono::startPlayRecord(fname, kSource, {0, 1})) {
+    if (!sono::startPlayRecord(fname, kSource, sono::kNoOutputs)) {
         return 0;
     }
     sono::returnNothing();

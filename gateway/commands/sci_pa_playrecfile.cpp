@@ -21,7 +21,7 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
     sono::StreamCall call;
     const unsigned options = sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
                              sono::kBuffer | sono::kBits | sono::kTail;
-    if (!sono::readStreamCall(fname, {2, 5}, {0, 1}, options, true, &call)) {
+    if (!sono::readStreamCall(fname, {2, 5}, sono::kNoOutputs, options, true, &call)) {
         return 0;
     }
     std::string played;

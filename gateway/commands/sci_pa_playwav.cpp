@@ -18,8 +18,8 @@ constexpr char kSource[] = "sci_pa_playwav";
 int sci_pa_playwav(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 3}, {0, 1}, sono::kOutChannels | sono::kLatency | sono::kBlockSize,
-                              false, &stream)) {
+    if (!sono::readStreamCall(fname, {1, 3}, sono::kNoOutputs,
+                              sono::kOutChannels | sono::kLatency | sono::kBlockSize, false, &stream)) {
         return 0;
     }
     sono::PlayCall call;

@@ -14,8 +14,8 @@ constexpr char kSource[] = "sci_pa_record";
 int sci_pa_record(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 4}, {0, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
-                              true, &stream)) {
+    if (!sono::readStreamCall(fname, {1, 4}, sono::kNoOutputs,
+                              sono::kInChannels | sono::kLatency | sono::kBlockSize, true, &stream)) {
         return 0;
     }
     sono::RecordCall call;

@@ -22,7 +22,7 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
     sono::StreamCall call;
     const unsigned options = sono::kInChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer |
                              sono::kBits | sono::kFrames | sono::kSeconds;
-    if (!sono::readStreamCall(fname, {1, 4}, {0, 1}, options, true, &call)) {
+    if (!sono::readStreamCall(fname, {1, 4}, sono::kNoOutputs, options, true, &call)) {
         return 0;
     }
     std::string path;

@@ -21,7 +21,7 @@ constexpr char kSource[] = "sci_sono_audiowrite";
 int sci_sono_audiowrite(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall call;
-    if (!sono::readStreamCall(fname, {3, 3}, {0, 1}, sono::kBits, true, &call)) {
+    if (!sono::readStreamCall(fname, {3, 3}, sono::kNoOutputs, sono::kBits, true, &call)) {
         return 0;
     }
     std::string path;
