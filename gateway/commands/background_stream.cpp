@@ -49,7 +49,8 @@ bool readPlayRecordSetup(const char *fname, const char *source, int given, const
                              &setup->inDevice) ||
         !reconcileInputCount(fname, given, 3, options, &setup->inChannels) ||
         !checkInputChannels(fname, source, setup->inChannels) ||
-        !checkChannelMaps(fname, options, y->columns, setup->outDevice, setup->inChannels, setup->inDevice)) {
+        !checkChannelMaps(fname, options, y->columns, setup->outDevice, setup->inChannels, setup->inDevice) ||
+        !checkBlockSize(fname, options, setup->sampleRate)) {
         return false;
     }
     // Converted last: no failure above has a buffer to release.

@@ -72,7 +72,8 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
     if (!readCounts(fname, call, &setup) || !readDevices(fname, call, &setup) ||
         !sono::checkChannelMaps(fname, call.options, setup.outChannels, setup.outDevice, setup.inChannels,
                                 setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate) ||
+        !sono::checkBlockSize(fname, call.options, setup.sampleRate)) {
         return 0;
     }
     setup.queueSeconds = call.options.bufferSeconds;

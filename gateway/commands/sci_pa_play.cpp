@@ -21,7 +21,8 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
     }
     sono::PlayCall call;
     if (!sono::readPlayCall(fname, stream.positional, &call) ||
-        !sono::checkChannelMaps(fname, stream.options, call.y.columns, call.settings.device, 0, paNoDevice)) {
+        !sono::checkChannelMaps(fname, stream.options, call.y.columns, call.settings.device, 0, paNoDevice) ||
+        !sono::checkBlockSize(fname, stream.options, call.settings.rate)) {
         return 0;
     }
     sonoStreamSetup setup{};

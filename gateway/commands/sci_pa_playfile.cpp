@@ -32,7 +32,8 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
     sonoSoundFileInfo info{};
     if (!sono::describePlayedFile(fname, kSource, path, &info) ||
         !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, 0, paNoDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate) ||
+        !sono::checkBlockSize(fname, call.options, info.sampleRate)) {
         return 0;
     }
     setup.playPath = path.c_str();

@@ -43,7 +43,8 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
     if (!sono::describePlayedFile(fname, kSource, played, &info) ||
         !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, setup.inChannels,
                                 setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate) ||
+        !sono::checkBlockSize(fname, call.options, info.sampleRate)) {
         return 0;
     }
     setup.playPath = played.c_str();

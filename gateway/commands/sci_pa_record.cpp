@@ -23,7 +23,8 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
         !sono::reconcileInputCount(fname, stream.positional, 3, stream.options, &call.settings.channels) ||
         !sono::checkInputChannels(fname, kSource, call.settings.channels) ||
         !sono::checkChannelMaps(fname, stream.options, 0, paNoDevice, call.settings.channels,
-                                call.settings.device)) {
+                                call.settings.device) ||
+        !sono::checkBlockSize(fname, stream.options, call.settings.rate)) {
         return 0;
     }
     sonoStreamSetup setup{};

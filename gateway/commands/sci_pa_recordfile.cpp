@@ -37,7 +37,8 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
                                    &setup.inDevice) ||
         !sono::reconcileInputCount(fname, given, 3, call.options, &setup.inChannels) ||
         !sono::checkChannelMaps(fname, call.options, 0, paNoDevice, setup.inChannels, setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate) ||
+        !sono::checkBlockSize(fname, call.options, setup.sampleRate)) {
         return 0;
     }
     if ((call.options.frames > 0) && (call.options.seconds > 0)) {
