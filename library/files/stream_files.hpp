@@ -19,7 +19,9 @@ struct StreamFiles {
     std::string recordPath;
     // The recording is made under a name of its own beside recordPath until
     // the stream runs (keep()), so that a start that fails leaves no empty
-    // file behind and a file already there untouched.
+    // file behind and a file already there untouched: recordPath + ".partial",
+    // or a short hidden name in the same folder where that one would pass the
+    // longest name a folder entry may have. It is never the played file.
     std::string partialPath;
 
     StreamFiles() = default;
