@@ -14,6 +14,7 @@
 #include "sonocore.h"
 #include "stream_session.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,9 +70,10 @@ private:
 Background &background();
 
 // Starts the session of a prepared run; the run and its recording's block
-// stay with `bg` once it runs.
+// stay with `bg` once it runs. `opened` runs between the stream's open and
+// its start (StreamSession::start); a block run's queues are made there.
 PaError startRun(Background &bg, std::shared_ptr<DuplexRun> run, const StreamShape &shape,
-                 HostBlock<double> result);
+                 HostBlock<double> result, const std::function<PaError()> &opened = nullptr);
 
 } // namespace sono
 

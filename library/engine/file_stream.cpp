@@ -79,25 +79,31 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     }
     std::unique_ptr<sono::FilePlayer> player;
     std::unique_ptr<sono::FileRecorder> recorder;
-    try {
-        if (files.play) {
-            // Without a recording, the play ends at its file's end.
-            player =
-                std::make_unique<sono::FilePlayer>(std::move(files.play), files.playPath, *record.outQueue,
-                                                   loop, files.record ? nullptr : &record.draining);
-            player->prefill();
+    // Made once the device has opened the stream and its queues exist: what
+    // they take follows from a rate and channels the device has taken.
+    const auto workers = [&]() -> PaError {
+        try {
+            if (files.play) {
+                // Without a recording, the play ends at its file's end.
+                player = std::make_unique<sono::FilePlayer>(std::move(files.play), files.playPath,
+                                                            *record.outQueue, loop,
+                                                            files.record ? nullptr : &record.draining);
+                player->prefill();
+            }
+            if (files.record) {
+                recorder = std::make_unique<sono::FileRecorder>(std::move(files.record), files.recordPath,
+                                                                *record.inQueue,
+                                                                static_cast<std::size_t>(sides.sampleRate));
+            }
+        } catch (const std::bad_alloc &) {
+            return paInsufficientMemory;
         }
-        if (files.record) {
-            recorder = std::make_unique<sono::FileRecorder>(std::move(files.record), files.recordPath,
-                                                            *record.inQueue,
-                                                            static_cast<std::size_t>(sides.sampleRate));
-        }
-    } catch (const std::bad_alloc &) {
-        return paInsufficientMemory;
-    }
-    code = sono::startRun(bg, run, shape, sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
-    if (code == paInvalidSampleRate && player) {
-        return refuse(sono::fileMessage(player->path(), "the device refuses the file's rate of " +
+        return paNoError;
+    };
+    const bool playing = files.play != nullptr;
+    code = sono::startRun(bg, run, shape, sono::HostBlock<double>(nullptr, sono::kBackgroundSource), workers);
+    if (code == paInvalidSampleRate && playing) {
+        return refuse(sono::fileMessage(files.playPath, "the device refuses the file's rate of " +
                                                             std::to_string(sides.sampleRate) + " Hz"));
     }
     if (code != paNoError) {

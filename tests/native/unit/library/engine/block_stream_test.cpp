@@ -501,3 +501,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndCase> &param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+// The queues are sized by the rate and channels asked for, so they are made
+// only once the device has opened the stream: a rate it refuses never
+// reaches memory, and queues that memory refuses close the stream unstarted.
+TEST_F(BlockStream, QueuesAreMadeOnlyOnceTheDeviceHasTakenTheStream)
+{
+    fakepa::failCall("Pa_OpenStream", paInvalidSampleRate);
+    sonoBlockStreamSetup setup = sides(2, 2, 2.0);
+    setup.sampleRate = 1000000000; // two queues of 2 s would take 32 GB
+    EXPECT_EQ(open(setup), paInvalidSampleRate);
+    for (const auto &site : emuhost::heap().allocationSites) {
+        EXPECT_NE(site.first, "background_stream") << site.second;
+    }
+    EXPECT_EQ(testlog::countOf("Pa_StartStream"), 0);
+    EXPECT_EQ(live().blockStream, 0);
+
+    emuhost::heap().refuseSource = "background_stream";
+    EXPECT_EQ(open(sides(2, 2)), paInsufficientMemory);
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 2);
+    EXPECT_EQ(testlog::countOf("Pa_CloseStream"), 1);
+    EXPECT_EQ(testlog::countOf("Pa_StartStream"), 0);
+    EXPECT_EQ(fakepa::openBrackets(), 0);
+    emuhost::heap().refuseSource.clear();
+    EXPECT_EQ(open(sides(2, 2)), paNoError);
+}
+
+} // namespace
