@@ -4,8 +4,27 @@
 #include "discarded_recording.hpp"
 #include "file_error.hpp"
 #include "host_api.hpp"
+#include "stream_options.hpp"
 
 namespace sono {
+
+namespace {
+
+// What checkPlayed answers for a file it has refused and told of; no code
+// of the library's or PortAudio's.
+constexpr int kRefusedAndTold = 100;
+
+int checkPlayedFile(void *context, const sonoSoundFileInfo *played)
+{
+    const PlayedFileFit &fit = *static_cast<const PlayedFileFit *>(context);
+    const bool fits = checkChannelMaps(fit.fname, *fit.options, played->channels, fit.outDevice,
+                                       fit.inChannels, fit.inDevice) &&
+                      checkQueueHoldsAFrame(fit.fname, *fit.options, played->sampleRate) &&
+                      checkBlockSize(fit.fname, *fit.options, played->sampleRate);
+    return fits ? 0 : kRefusedAndTold;
+}
+
+} // namespace
 
 bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
                       StreamOptions &options)
@@ -24,6 +43,9 @@ bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup
     char *message = nullptr;
     const int code = startFileStream(&setup, options.forLibrary(), &message);
     warnAboutDiscardedRecording(fname);
+    if (code == kRefusedAndTold) {
+        return false;
+    }
     if (code != 0) {
         raiseFileError(fname, code, message, source);
         return false;
@@ -34,16 +56,10 @@ bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup
     return true;
 }
 
-bool describePlayedFile(const char *fname, const char *source, const std::string &path,
-                        sonoSoundFileInfo *info)
+void checkPlayedFileOnOpen(PlayedFileFit *fit, sonoFileStreamSetup *setup)
 {
-    char *message = nullptr;
-    const int code = describeSoundFile(path.c_str(), info, &message);
-    if (code != 0) {
-        raiseFileError(fname, code, message, source);
-        return false;
-    }
-    return true;
+    setup->checkPlayed = checkPlayedFile;
+    setup->checkContext = fit;
 }
 
 } // namespace sono

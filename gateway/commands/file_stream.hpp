@@ -16,9 +16,20 @@ namespace sono {
 bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
                       StreamOptions &options);
 
-// What a file to be played is, or false after raising its failure.
-bool describePlayedFile(const char *fname, const char *source, const std::string &path,
-                        sonoSoundFileInfo *info);
+// What a played file must fit, checked once the library has opened it (a
+// FIFO can be opened only once): the channel maps against its channels and
+// the devices, the queue and the block size against its rate.
+struct PlayedFileFit {
+    const char *fname;
+    const StreamOptions *options;
+    int outDevice;
+    int inChannels; // 0 without a recording
+    int inDevice;
+};
+
+// Has `setup` check the played file against `fit` as it opens; a refusal
+// is raised there, and startFileCommand then raises nothing more.
+void checkPlayedFileOnOpen(PlayedFileFit *fit, sonoFileStreamSetup *setup);
 
 } // namespace sono
 

@@ -29,13 +29,8 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
                                    sono::playArgumentMessage(), getDefaultOutputDeviceID, &setup.outDevice)) {
         return 0;
     }
-    sonoSoundFileInfo info{};
-    if (!sono::describePlayedFile(fname, kSource, path, &info) ||
-        !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, 0, paNoDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate) ||
-        !sono::checkBlockSize(fname, call.options, info.sampleRate)) {
-        return 0;
-    }
+    sono::PlayedFileFit fit{fname, &call.options, setup.outDevice, 0, paNoDevice};
+    sono::checkPlayedFileOnOpen(&fit, &setup);
     setup.playPath = path.c_str();
     setup.inDevice = paNoDevice;
     if (!sono::startFileCommand(fname, kSource, setup, call.options)) {

@@ -39,17 +39,11 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
         !sono::reconcileInputCount(fname, given, 3, call.options, &setup.inChannels)) {
         return 0;
     }
-    sonoSoundFileInfo info{};
-    if (!sono::describePlayedFile(fname, kSource, played, &info) ||
-        !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, setup.inChannels,
-                                setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate) ||
-        !sono::checkBlockSize(fname, call.options, info.sampleRate)) {
-        return 0;
-    }
+    sono::PlayedFileFit fit{fname, &call.options, setup.outDevice, setup.inChannels, setup.inDevice};
+    sono::checkPlayedFileOnOpen(&fit, &setup);
     setup.playPath = played.c_str();
     setup.recordPath = recorded.c_str();
-    setup.tailFrames = static_cast<long long>(std::llround(call.options.tailSeconds * info.sampleRate));
+    setup.tailSeconds = call.options.tailSeconds;
     if (!sono::startFileCommand(fname, kSource, setup, call.options)) {
         return 0;
     }

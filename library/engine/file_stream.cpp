@@ -51,6 +51,13 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     if (!sono::openStreamFiles(*setup, &files, &failure)) {
         return refuse(failure);
     }
+    if (files.play && setup->checkPlayed != nullptr) {
+        sonoSoundFileInfo played{};
+        sono::describeSound(*files.play, &played);
+        if (const int refusal = setup->checkPlayed(setup->checkContext, &played); refusal != 0) {
+            return refusal;
+        }
+    }
     sonoBlockStreamSetup sides{};
     sides.outChannels = files.play ? files.play->info().channels : 0;
     sides.outDevice = setup->outDevice;
@@ -73,7 +80,7 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     sono::DuplexRecord &record = run->record;
     if (files.play && files.record) {
         record.queueLimit =
-            static_cast<std::int64_t>(files.play->info().frames) + std::max(setup->tailFrames, 0LL);
+            static_cast<std::int64_t>(files.play->info().frames) + sono::tailFramesOf(*setup, files);
     } else if (files.record) {
         record.queueLimit = std::max(setup->frames, 0LL);
     }

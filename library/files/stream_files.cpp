@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,13 @@ std::string workingName(const std::string &recordPath)
 
 } // namespace
 
+long long tailFramesOf(const sonoFileStreamSetup &setup, const StreamFiles &files)
+{
+    const double seconds =
+        std::isfinite(setup.tailSeconds) && setup.tailSeconds > 0.0 ? setup.tailSeconds : 0.0;
+    return std::max(setup.tailFrames, 0LL) + std::llround(seconds * files.rate(setup));
+}
+
 std::string fileMessage(const std::string &path, const std::string &reason)
 {
     std::string text = path + ": " + reason;
@@ -107,7 +115,7 @@ bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::
         // A recording's length is known unless it runs until stopped.
         long long frames = setup.frames > 0 ? setup.frames : kFramesUnknown;
         if (files->play) {
-            frames = static_cast<long long>(files->play->info().frames) + std::max(setup.tailFrames, 0LL);
+            frames = static_cast<long long>(files->play->info().frames) + tailFramesOf(setup, *files);
         }
         if (!formatForWriting(files->recordPath, setup.bits, setup.inChannels, files->rate(setup), frames,
                               &format, &reason)) {

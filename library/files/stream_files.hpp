@@ -45,6 +45,13 @@ struct StreamFiles {
 // where a recording's length follows from it, and one file is never both.
 bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::string *failure);
 
+// The frames a recording beside a play runs on after the played file's:
+// setup.tailFrames and setup.tailSeconds at the played file's rate.
+long long tailFramesOf(const sonoFileStreamSetup &setup, const StreamFiles &files);
+
+// What an open sound file is (describeSoundFile's answer).
+void describeSound(const SoundFile &file, sonoSoundFileInfo *info);
+
 // "FILE: REASON" with the reason's own full stop dropped, as the messages
 // end it.
 std::string fileMessage(const std::string &path, const std::string &reason);

@@ -436,18 +436,25 @@ typedef struct sonoFileStreamSetup {
     long long tailFrames; /* with both: frames recorded after the played file's */
     double queueSeconds;  /* each queue's capacity; 0: 2 s */
     const char *device;   /* the device's name, for the recording's text fields (may be NULL) */
+    /* Since the played files that are read only once (a FIFO): */
+    double tailSeconds; /* with both: seconds recorded after the played file's, at its rate (beside
+                           tailFrames) */
+    /* Asked once the played file is open, with what it is, before anything
+     * starts: 0 to go on, or a code that startFileStream then returns as it
+     * is (the caller has told why). NULL: nothing is asked. */
+    int (*checkPlayed)(void *context, const sonoSoundFileInfo *played);
+    void *checkContext;
 } sonoFileStreamSetup;
 
 /* Opens the files, then starts the stream: 0, SONO_STREAM_BUSY, a
- * PortAudio code, or SONO_FILE_FAILED with "FILE: REASON" in *message (a
- * block of the host's heap). Nothing runs after a failure, and a recording
- * file made for it is removed. A loop (options) plays the file again and
- * again until stopped (without a recording). While it runs, a disk that
- * fails ends the stream with SONO_FILE_FAILED (getErrorText tells the file
- * and libsndfile's reason); stopBackgroundStream writes what is still
- * queued before it closes the file. readBlockStream on a file recording
- * hands over a copy of the latest frames written (at most a second's), and
- * takes nothing from the file. */
+ * PortAudio code, SONO_FILE_FAILED with "FILE: REASON" in *message (a
+ * block of the host's heap), or what checkPlayed refused with. Nothing runs
+ * after a failure, and a recording file made for it is removed. The played
+ * file is opened once, so that a FIFO or a pipe plays as a file does. A loop (options) plays the file again
+ * and again until stopped (without a recording). While it runs, a disk that fails ends the stream with
+ * SONO_FILE_FAILED (getErrorText tells the file and libsndfile's reason); stopBackgroundStream writes what is
+ * still queued before it closes the file. readBlockStream on a file recording hands over a copy of the latest
+ * frames written (at most a second's), and takes nothing from the file. */
 SONOCORE_API int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
                                  char **message);
 
