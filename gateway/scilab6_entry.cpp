@@ -2,6 +2,7 @@
 // sonogate(name) once per command name, and each name is registered as a
 // stack-API function that Scilab calls with a context of its own.
 #include "alsa_config_error.hpp"
+#include "argument_counts.hpp"
 #include "dispatch.hpp"
 #include "host_api.hpp"
 
@@ -34,13 +35,20 @@ int runRegisteredCommand(char *fname, void *scilabContext)
     // the classic interface counted 1; without this, every command whose
     // minimum is 1 would refuse `pa_getdevicecount()` at the prompt.
     // Scilab answers null when its context carries no count.
+    // A command that returns nothing still sees the count asked for, so that
+    // it refuses an assignment before it runs (sono::nothingAskedFor).
     int *outputCount = getNbOutputArgument(pvApiCtx);
-    if (outputCount != nullptr && *outputCount == 0) {
-        *outputCount = 1;
+    const sono::CallerOutputs previousOutputs = sono::callerOutputs();
+    if (outputCount != nullptr) {
+        sono::callerOutputs() = {entry->name, *outputCount};
+        if (*outputCount == 0) {
+            *outputCount = 1;
+        }
     }
     if (!sono::refusedForAlsaConfig(entry->name)) {
         (void)entry->routine(const_cast<char *>(entry->name), entry->function);
     }
+    sono::callerOutputs() = previousOutputs;
     pvApiCtx = previous;
     return 0;
 }

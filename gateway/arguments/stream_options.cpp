@@ -173,6 +173,19 @@ bool isWhole(double value, double least)
     return std::isfinite(value) && value >= least && value <= INT_MAX && std::floor(value) == value;
 }
 
+bool isAnyWhole(double value, double least)
+{
+    return std::isfinite(value) && value >= least && std::floor(value) == value;
+}
+
+// The bounds of values of the right kind: what a device opens (a block or
+// a latency of 10 s is far beyond any real one; past it PortAudio answers
+// with a host's error that names no option), and what a recording's length
+// is counted in.
+constexpr double kMostStreamSeconds = 10.0;
+constexpr double kMostRecordingFrames = 9e15; // exact in a double, and in a 64-bit count
+constexpr double kMostRecordingSeconds = 1e9;
+
 // A real scalar or vector of doubles at `address`, or of integers of any
 // type (the newer commands take those; readPairs keeps them from the
 // original ones); false otherwise.
@@ -253,10 +266,12 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
     case kLatency:
         return readLatency(address, options);
     case kBlockSize:
-        if (!realVector(address, &values) || values.size() != 1 || !isWhole(values[0], 0.0)) {
+        if (!realVector(address, &values) || values.size() != 1 || !isAnyWhole(values[0], 0.0)) {
             return false;
         }
-        options->blockSize = static_cast<int>(values[0]);
+        // Beyond INT_MAX is beyond any rate's bound (checkBlockSize).
+        options->blockSize = values[0] > INT_MAX ? INT_MAX : static_cast<int>(values[0]);
+        options->blockSizeGiven = values[0];
         return true;
     case kBuffer:
         if (!realVector(address, &values) || values.size() != 1 || !std::isfinite(values[0]) ||
@@ -286,8 +301,7 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
         return true;
     }
     case kFrames:
-        if (!realVector(address, &values) || values.size() != 1 || !std::isfinite(values[0]) ||
-            values[0] < 1 || std::floor(values[0]) != values[0] || values[0] > 9e15) {
+        if (!realVector(address, &values) || values.size() != 1 || !isAnyWhole(values[0], 1.0)) {
             return false;
         }
         options->frames = values[0];
@@ -296,7 +310,7 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
     case kTail: {
         const bool tail = option.flag == kTail;
         if (!realVector(address, &values) || values.size() != 1 || !std::isfinite(values[0]) ||
-            (tail ? values[0] < 0.0 : values[0] <= 0.0) || values[0] > 1e9) {
+            (tail ? values[0] < 0.0 : values[0] <= 0.0)) {
             return false;
         }
         (tail ? options->tailSeconds : options->seconds) = values[0];
@@ -313,6 +327,41 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
     }
     }
     return false;
+}
+
+// A value of the right kind beyond what a stream takes is told by its
+// bound; true after raising that.
+bool raisedPastBound(const char *fname, const Option &option, const StreamOptions &options)
+{
+    double value = 0.0;
+    double most = 0.0;
+    const char *unit = "seconds";
+    const char *what = "a recording counts";
+    switch (option.flag) {
+    case kLatency:
+        value = options.latency == SONO_LATENCY_SECONDS ? options.latencySeconds : 0.0;
+        most = kMostStreamSeconds;
+        what = "a device opens";
+        break;
+    case kFrames:
+        value = options.frames;
+        most = kMostRecordingFrames;
+        unit = "frames";
+        break;
+    case kSeconds:
+    case kTail:
+        value = option.flag == kTail ? options.tailSeconds : options.seconds;
+        most = kMostRecordingSeconds;
+        break;
+    default:
+        return false;
+    }
+    if (value <= most) {
+        return false;
+    }
+    Scierror(999, _("%s: option \"%s\": %g %s are more than %s; at most %g.\n"), fname, option.name, value,
+             unit, what, most);
+    return true;
 }
 
 bool readPairs(const char *fname, int first, int total, unsigned allowed, bool strict, StreamOptions *options)
@@ -366,6 +415,9 @@ bool readPairs(const char *fname, int first, int total, unsigned allowed, bool s
         }
         if (!readValue(*option, address, options)) {
             return raiseExpected(fname, *option, allowed);
+        }
+        if (raisedPastBound(fname, *option, *options)) {
+            return false;
         }
     }
     options->given = true;
@@ -437,6 +489,20 @@ bool reconcileCount(const char *fname, int given, int position, const std::vecto
 }
 
 } // namespace
+
+bool checkBlockSize(const char *fname, const StreamOptions &options, int rate)
+{
+    const double most = kMostStreamSeconds * rate;
+    if (rate <= 0 || options.blockSize <= most) {
+        return true;
+    }
+    Scierror(
+        999,
+        _("%s: option \"blocksize\": %.17g frames are more than a device opens; at most %g s, %.0f frames "
+          "at %d Hz.\n"),
+        fname, options.blockSizeGiven, kMostStreamSeconds, most, rate);
+    return false;
+}
 
 bool checkQueueHoldsAFrame(const char *fname, const StreamOptions &options, int rate)
 {

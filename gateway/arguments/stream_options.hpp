@@ -34,6 +34,7 @@ struct StreamOptions {
     int latency = SONO_LATENCY_LOW;
     double latencySeconds = 0.0;
     int blockSize = SONO_BLOCK_SIZE_DEFAULT;
+    double blockSizeGiven = 0.0; // as given, also beyond blockSize's range
     bool loop = false;
     double bufferSeconds = 2.0;   // a block stream's queues
     int bits = SONO_BITS_DEFAULT; // a sound file's samples
@@ -80,6 +81,13 @@ bool reconcileOutputCount(const char *fname, int given, int position, const Stre
 // option "buffer": 1e-06 seconds hold no frame at 44100 Hz." A rate below 1
 // is left to PortAudio, which refuses it. False after raising.
 bool checkQueueHoldsAFrame(const char *fname, const StreamOptions &options, int rate);
+
+// A block ("blocksize") of more than 10 s at `rate` is beyond what a device
+// opens: "NAME: option "blocksize": 1000000000 frames are more than a device
+// opens; at most 10 s, 441000 frames at 44100 Hz." A rate below 1 is left to
+// PortAudio. (A latency beyond 10 s, a recording's length beyond its count,
+// are refused as the options are read.) False after raising.
+bool checkBlockSize(const char *fname, const StreamOptions &options, int rate);
 
 // Refuses what the channel maps ask that the stream cannot do, before
 // PortAudio is asked to open it: a map whose length is not its side's

@@ -1,6 +1,7 @@
 #include "background_stream.hpp"
 
 #include "command_outputs.hpp"
+#include "discarded_recording.hpp"
 #include "engine_error.hpp"
 #include "engine_hints.hpp"
 #include "host_api.hpp"
@@ -49,7 +50,8 @@ bool readPlayRecordSetup(const char *fname, const char *source, int given, const
                              &setup->inDevice) ||
         !reconcileInputCount(fname, given, 3, options, &setup->inChannels) ||
         !checkInputChannels(fname, source, setup->inChannels) ||
-        !checkChannelMaps(fname, options, y->columns, setup->outDevice, setup->inChannels, setup->inDevice)) {
+        !checkChannelMaps(fname, options, y->columns, setup->outDevice, setup->inChannels, setup->inDevice) ||
+        !checkBlockSize(fname, options, setup->sampleRate)) {
         return false;
     }
     // Converted last: no failure above has a buffer to release.
@@ -63,6 +65,7 @@ bool startStream(const char *fname, const char *source, const sonoStreamSetup &s
         warnAboutOrientation(fname, y->rows, y->columns, MatrixUse::played);
     }
     const int code = startBackgroundStreamWithOptions(&setup, options.forLibrary());
+    warnAboutDiscardedRecording(fname);
     if (code != 0) {
         StreamRequest request;
         request.outDevice = setup.outDevice;

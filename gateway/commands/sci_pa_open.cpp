@@ -6,6 +6,7 @@
 // device of a side left out is not read.
 #include "command_outputs.hpp"
 #include "command_start.hpp"
+#include "discarded_recording.hpp"
 #include "engine_error.hpp"
 #include "engine_hints.hpp"
 #include "host_api.hpp"
@@ -64,7 +65,7 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall call;
-    if (!sono::readStreamCall(fname, {1, 5}, {0, 1},
+    if (!sono::readStreamCall(fname, {1, 5}, sono::kNoOutputs,
                               sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
                                   sono::kBuffer,
                               true, &call)) {
@@ -74,11 +75,13 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
     if (!readCounts(fname, call, &setup) || !readDevices(fname, call, &setup) ||
         !sono::checkChannelMaps(fname, call.options, setup.outChannels, setup.outDevice, setup.inChannels,
                                 setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate) ||
+        !sono::checkBlockSize(fname, call.options, setup.sampleRate)) {
         return 0;
     }
     setup.queueSeconds = call.options.bufferSeconds;
     const int code = openBlockStream(&setup, call.options.forLibrary());
+    sono::warnAboutDiscardedRecording(fname);
     if (code != 0) {
         sono::StreamRequest request;
         request.outDevice = setup.outDevice;

@@ -21,7 +21,7 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
     sono::StreamCall call;
     const unsigned options =
         sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer | sono::kLoop;
-    if (!sono::readStreamCall(fname, {1, 2}, {0, 1}, options, true, &call)) {
+    if (!sono::readStreamCall(fname, {1, 2}, sono::kNoOutputs, options, true, &call)) {
         return 0;
     }
     std::string path;
@@ -31,18 +31,12 @@ int sci_pa_playfile(char *fname, int /*fnameLength*/)
                                    sono::playArgumentMessage(), getDefaultOutputDeviceID, &setup.outDevice)) {
         return 0;
     }
-    sonoSoundFileInfo info{};
-    if (!sono::describePlayedFile(fname, kSource, path, &info) ||
-        !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, 0, paNoDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate)) {
-        return 0;
-    }
+    sono::PlayedFileFit fit{fname, &call.options, setup.outDevice, 0, paNoDevice};
+    sono::checkPlayedFileOnOpen(&fit, &setup);
     setup.playPath = path.c_str();
     setup.inDevice = paNoDevice;
     sono::StreamRequest request;
     request.outDevice = setup.outDevice;
-    request.outChannels = info.channels;
-    request.rate = info.sampleRate;
     if (!sono::startFileCommand(fname, kSource, setup, call.options, request)) {
         return 0;
     }

@@ -14,7 +14,7 @@ constexpr char kSource[] = "sci_pa_playrec";
 int sci_pa_playrec(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
-    if (!sono::startPlayRecord(fname, kSource, {0, 1})) {
+    if (!sono::startPlayRecord(fname, kSource, sono::kNoOutputs)) {
         return 0;
     }
     sono::returnNothing();

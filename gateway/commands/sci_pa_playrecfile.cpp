@@ -11,8 +11,6 @@
 #include "sonogate.h"
 #include "stream_arguments.hpp"
 
-#include <cmath>
-
 namespace {
 constexpr char kSource[] = "sci_pa_playrecfile";
 }
@@ -23,7 +21,7 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
     sono::StreamCall call;
     const unsigned options = sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
                              sono::kBuffer | sono::kBits | sono::kTail;
-    if (!sono::readStreamCall(fname, {2, 5}, {0, 1}, options, true, &call)) {
+    if (!sono::readStreamCall(fname, {2, 5}, sono::kNoOutputs, options, true, &call)) {
         return 0;
     }
     std::string played;
@@ -41,22 +39,15 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
         !sono::reconcileInputCount(fname, given, 3, call.options, &setup.inChannels)) {
         return 0;
     }
-    sonoSoundFileInfo info{};
-    if (!sono::describePlayedFile(fname, kSource, played, &info) ||
-        !sono::checkChannelMaps(fname, call.options, info.channels, setup.outDevice, setup.inChannels,
-                                setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, info.sampleRate)) {
-        return 0;
-    }
+    sono::PlayedFileFit fit{fname, &call.options, setup.outDevice, setup.inChannels, setup.inDevice};
+    sono::checkPlayedFileOnOpen(&fit, &setup);
     setup.playPath = played.c_str();
     setup.recordPath = recorded.c_str();
-    setup.tailFrames = static_cast<long long>(std::llround(call.options.tailSeconds * info.sampleRate));
+    setup.tailSeconds = call.options.tailSeconds;
     sono::StreamRequest request;
     request.outDevice = setup.outDevice;
-    request.outChannels = info.channels;
     request.inDevice = setup.inDevice;
     request.inChannels = setup.inChannels;
-    request.rate = info.sampleRate;
     if (!sono::startFileCommand(fname, kSource, setup, call.options, request)) {
         return 0;
     }

@@ -21,13 +21,14 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 3}, {0, 1}, sono::kOutChannels | sono::kLatency | sono::kBlockSize,
-                              false, &stream)) {
+    if (!sono::readStreamCall(fname, {1, 3}, sono::kNoOutputs,
+                              sono::kOutChannels | sono::kLatency | sono::kBlockSize, false, &stream)) {
         return 0;
     }
     sono::PlayCall call;
     if (!sono::readPlayCall(fname, stream.positional, &call) ||
-        !sono::checkChannelMaps(fname, stream.options, call.y.columns, call.settings.device, 0, paNoDevice)) {
+        !sono::checkChannelMaps(fname, stream.options, call.y.columns, call.settings.device, 0, paNoDevice) ||
+        !sono::checkBlockSize(fname, stream.options, call.settings.rate)) {
         return 0;
     }
 

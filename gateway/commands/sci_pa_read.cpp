@@ -5,6 +5,7 @@
 // the frames taken until then come first at the next pa_read.
 #include "argument_counts.hpp"
 #include "block_stream_errors.hpp"
+#include "engine_error.hpp"
 #include "command_outputs.hpp"
 #include "host_api.hpp"
 #include "interrupt_wiring.hpp"
@@ -14,9 +15,25 @@
 #include "sonogate.h"
 #include "stream_arguments.hpp"
 
+#include <climits>
+#include <cmath>
+
 namespace {
+
 constexpr char kSource[] = "sci_pa_read";
+
+// Whether the count, which passed the 32-bit range, is a number of frames
+// all the same (2^31 and beyond), not a negative or undefined one.
+bool askedBeyondTheRange()
+{
+    int *address = nullptr;
+    double asked = 0.0;
+    return getVarAddressFromPosition(pvApiCtx, 1, &address).iErr == 0 &&
+           isDoubleType(pvApiCtx, address) != 0 && getScalarDouble(pvApiCtx, address, &asked) == 0 &&
+           std::isfinite(asked) && asked > 0.0;
 }
+
+} // namespace
 
 int sci_pa_read(char *fname, int /*fnameLength*/)
 {
@@ -26,6 +43,10 @@ int sci_pa_read(char *fname, int /*fnameLength*/)
     int frames = -1;
     if (*getNbInputArgument(pvApiCtx) == 1) {
         if (!sono::readScalarArgument(fname, 1, sono::recordArgumentMessage(), &frames)) {
+            return 0;
+        }
+        if (frames == INT32_MIN && askedBeyondTheRange()) {
+            sono::raiseEngineError(fname, paInsufficientMemory, kSource); // no matrix holds them
             return 0;
         }
         if (frames < 0) {

@@ -16,8 +16,8 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 4}, {0, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
-                              true, &stream)) {
+    if (!sono::readStreamCall(fname, {1, 4}, sono::kNoOutputs,
+                              sono::kInChannels | sono::kLatency | sono::kBlockSize, true, &stream)) {
         return 0;
     }
     sono::RecordCall call;
@@ -25,7 +25,8 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
         !sono::reconcileInputCount(fname, stream.positional, 3, stream.options, &call.settings.channels) ||
         !sono::checkInputChannels(fname, kSource, call.settings.channels) ||
         !sono::checkChannelMaps(fname, stream.options, 0, paNoDevice, call.settings.channels,
-                                call.settings.device)) {
+                                call.settings.device) ||
+        !sono::checkBlockSize(fname, stream.options, call.settings.rate)) {
         return 0;
     }
     sonoStreamSetup setup{};

@@ -24,7 +24,7 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
     sono::StreamCall call;
     const unsigned options = sono::kInChannels | sono::kLatency | sono::kBlockSize | sono::kBuffer |
                              sono::kBits | sono::kFrames | sono::kSeconds;
-    if (!sono::readStreamCall(fname, {1, 4}, {0, 1}, options, true, &call)) {
+    if (!sono::readStreamCall(fname, {1, 4}, sono::kNoOutputs, options, true, &call)) {
         return 0;
     }
     std::string path;
@@ -39,7 +39,8 @@ int sci_pa_recordfile(char *fname, int /*fnameLength*/)
                                    &setup.inDevice) ||
         !sono::reconcileInputCount(fname, given, 3, call.options, &setup.inChannels) ||
         !sono::checkChannelMaps(fname, call.options, 0, paNoDevice, setup.inChannels, setup.inDevice) ||
-        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate)) {
+        !sono::checkQueueHoldsAFrame(fname, call.options, setup.sampleRate) ||
+        !sono::checkBlockSize(fname, call.options, setup.sampleRate)) {
         return 0;
     }
     if ((call.options.frames > 0) && (call.options.seconds > 0)) {

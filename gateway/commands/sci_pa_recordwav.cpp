@@ -30,7 +30,8 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
     if (!sono::readRecordCall(fname, stream.positional, &call) ||
         !sono::reconcileInputCount(fname, stream.positional, 3, stream.options, &call.settings.channels) ||
         !sono::checkChannelMaps(fname, stream.options, 0, paNoDevice, call.settings.channels,
-                                call.settings.device)) {
+                                call.settings.device) ||
+        !sono::checkBlockSize(fname, stream.options, call.settings.rate)) {
         return 0;
     }
 

@@ -13,7 +13,7 @@ constexpr char kSource[] = "sci_pa_stop";
 
 int sci_pa_stop(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({0, 0}, {0, 1})) {
+    if (!sono::countsAccepted({0, 0}, sono::kNoOutputs)) {
         return 0;
     }
     const int code = stopBackgroundStream();

@@ -18,7 +18,7 @@ constexpr char kSource[] = "sci_pa_write";
 int sci_pa_write(char *fname, int /*fnameLength*/)
 {
     sono::SampleMatrix y;
-    if (!sono::countsAccepted({1, 1}, {0, 1}) || !sono::readSampleMatrix(fname, 1, &y)) {
+    if (!sono::countsAccepted({1, 1}, sono::kNoOutputs) || !sono::readSampleMatrix(fname, 1, &y)) {
         return 0;
     }
     sono::watchInterrupt();

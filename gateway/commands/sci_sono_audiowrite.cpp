@@ -38,7 +38,7 @@ long long samplesBeyondFullScale(const sono::SampleMatrix &y)
 int sci_sono_audiowrite(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall call;
-    if (!sono::readStreamCall(fname, {3, 3}, {0, 1}, sono::kBits, true, &call)) {
+    if (!sono::readStreamCall(fname, {3, 3}, sono::kNoOutputs, sono::kBits, true, &call)) {
         return 0;
     }
     std::string path;

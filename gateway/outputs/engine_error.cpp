@@ -1,6 +1,7 @@
 #include "engine_error.hpp"
 
 #include "host_api.hpp"
+#include "message_fit.hpp"
 #include "sonocore.h"
 
 #include <string>
@@ -19,7 +20,8 @@ void raiseEngineError(const char *fname, int code, const char *source)
         Scierror(999, _("%s: unknown error.\n"), fname);
     } else if (code > 0) {
         // The library's own outcomes read as the end of a sentence.
-        Scierror(999, _("%s: %s.\n"), fname, text);
+        Scierror(999, _("%s: %s.\n"), fname,
+                 fittedInMessage(text).c_str()); // a failed file's name may be long
     } else {
         Scierror(999, _("%s: error: \"%s\".\n"), fname, text);
     }

@@ -100,6 +100,28 @@ void Background::forget()
     report = emptyReport();
 }
 
+void Background::discardEnded()
+{
+    discardedFrames = uncollectedFrames();
+    forget();
+}
+
+// What waitBackgroundStream would have handed over: a recording's frames,
+// or a block stream's unread ones. A file's recording is on disk, and a
+// failed stream hands over nothing.
+long long Background::uncollectedFrames() const
+{
+    if (!run || failure != paNoError || recorder) {
+        return 0;
+    }
+    sonoStreamReport counts = emptyReport();
+    countStream(*run, &counts);
+    if (fedByQueues(run->record)) {
+        return counts.unread + static_cast<long long>(carried.frames());
+    }
+    return run->record.inChannels > 0 ? counts.framesMoved : 0;
+}
+
 Background &background()
 {
     static Background state;
@@ -109,7 +131,7 @@ Background &background()
 // Starts the session of a prepared run; the run and its recording's block
 // stay with `bg` once it runs.
 PaError startRun(Background &bg, std::shared_ptr<DuplexRun> run, const StreamShape &shape,
-                 HostBlock<double> result)
+                 HostBlock<double> result, const std::function<PaError()> &opened)
 {
     std::unique_ptr<StreamSession> session;
     try {
@@ -117,7 +139,16 @@ PaError startRun(Background &bg, std::shared_ptr<DuplexRun> run, const StreamSha
     } catch (const std::bad_alloc &) {
         return paInsufficientMemory;
     }
-    const PaError code = session->start();
+    DuplexRun &made = *run;
+    // A block run's queues are sized by a rate and channels the device has
+    // taken: a rate or a width it refuses never reaches memory.
+    const auto step = [&made, &opened]() -> PaError {
+        if (made.queueFrames > 0 && !made.makeQueues(made.queueFrames)) {
+            return paInsufficientMemory;
+        }
+        return opened ? opened() : paNoError;
+    };
+    const PaError code = session->start(step);
     if (code != paNoError) {
         return code;
     }

@@ -14,6 +14,7 @@
 #include "sonocore.h"
 #include "stream_session.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ struct Background {
     std::unique_ptr<FilePlayer> player;
     bool untilStopped = false; // a file stream that runs until stopped
     std::string recordComment; // what the recording's file tells of the stream
+    // The frames of a recording that the last start released uncollected.
+    long long discardedFrames = 0;
 
     Background() = default;
     // At exit: a running stream is ended (a JACK one given up, see
@@ -53,19 +56,24 @@ struct Background {
     // that failed ends it).
     bool stillRunning();
     void forget();
+    // Forgets an ended stream before a start, counting in discardedFrames
+    // what of its recording was never collected.
+    void discardEnded();
 
 private:
     bool fileFailed() const;
     void settleFiles();
     std::string closingComment(const sonoStreamReport &counts) const;
+    long long uncollectedFrames() const;
 };
 
 Background &background();
 
 // Starts the session of a prepared run; the run and its recording's block
-// stay with `bg` once it runs.
+// stay with `bg` once it runs. `opened` runs between the stream's open and
+// its start (StreamSession::start); a block run's queues are made there.
 PaError startRun(Background &bg, std::shared_ptr<DuplexRun> run, const StreamShape &shape,
-                 HostBlock<double> result);
+                 HostBlock<double> result, const std::function<PaError()> &opened = nullptr);
 
 } // namespace sono
 

@@ -121,7 +121,7 @@ int startBackgroundStreamWithOptions(const sonoStreamSetup *setup, const sonoStr
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
-    bg.forget();
+    bg.discardEnded();
     return startIn(bg, *setup, options, play);
 }
 
@@ -214,3 +214,11 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
 }
 
 void releaseBackgroundStream(void) { sono::background().release(); }
+
+long long takeDiscardedFrames(void)
+{
+    sono::Background &bg = sono::background();
+    const long long frames = bg.discardedFrames;
+    bg.discardedFrames = 0;
+    return frames;
+}

@@ -5,10 +5,12 @@
 #include "background_state.hpp"
 #include "interrupt_check.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +82,35 @@ auto waitStopper(sono::Background &bg)
     };
 }
 
+// The frames a read can hand over at once: those carried, then the queue's.
+std::size_t availableFrames(sono::Background &bg, const sono::FrameRing &queue)
+{
+    return bg.carried.frames() + queue.readable();
+}
+
+// Waits until `count` frames can be handed over, or until the stream has
+// ended (then what is left is). Meanwhile a queue more than half full is
+// taken into the carried frames, so that a read longer than the queue loses
+// nothing; an interrupt or a failure leaves every frame for the next read.
+PaError waitForFrames(sono::Background &bg, sono::FrameRing &queue, std::size_t count)
+{
+    const auto stop = waitStopper(bg);
+    for (std::size_t have = availableFrames(bg, queue); have < count; have = availableFrames(bg, queue)) {
+        const PaError code = stop();
+        if (code == SONO_STREAM_ENDED) {
+            return paNoError;
+        }
+        if (code != paNoError) {
+            return code;
+        }
+        if (queue.readable() > queue.capacity() / 2) {
+            bg.carried.takeAll(queue);
+        }
+        std::this_thread::sleep_for(sono::pauseFor(count - have, bg.report.sampleRate));
+    }
+    return paNoError;
+}
+
 } // namespace
 
 int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options)
@@ -91,7 +122,7 @@ int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
-    bg.forget();
+    bg.discardEnded();
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
     const PaError refusal = sono::prepareBlockRun(*setup, options, sono::kBackgroundDefaults, &run, &shape);
@@ -133,19 +164,28 @@ int readBlockStream(int frames, sonoRecordingDestination destination, void *cont
     *read = 0;
     sono::Background &bg = sono::background();
     const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::inQueue);
-    if (refusal != paNoError) {
+    // A stream that ended by itself or by a stop still holds what it
+    // recorded: a read hands over what is left, and nothing once it is empty.
+    const bool ended = refusal == SONO_STREAM_ENDED;
+    if (refusal != paNoError && !ended) {
         return refusal;
     }
     if (bg.recorder) {
-        return copyLatest(*bg.recorder, frames, destination, context, read);
+        return ended ? paNoError : copyLatest(*bg.recorder, frames, destination, context, read);
     }
     sono::FrameRing &queue = *bg.run->record.inQueue;
     const std::size_t width = queue.channels();
-    const std::size_t count =
-        frames >= 0 ? static_cast<std::size_t>(frames) : bg.carried.frames() + queue.readable();
+    std::size_t count = frames >= 0 ? static_cast<std::size_t>(frames) : availableFrames(bg, queue);
     if (count > INT32_MAX || count * width > INT32_MAX) {
         return paInsufficientMemory;
     }
+    if (!ended && frames >= 0) {
+        const PaError code = waitForFrames(bg, queue, count);
+        if (code != paNoError) {
+            return code;
+        }
+    }
+    count = std::min(count, availableFrames(bg, queue));
     if (count == 0) {
         return paNoError;
     }

@@ -246,9 +246,7 @@ PaError prepareBlockRun(const sonoBlockStreamSetup &setup, const sonoStreamOptio
     if (!shapeRun(sides, options, defaults, *made, shape)) {
         return paInvalidChannelCount;
     }
-    if (!made->makeQueues(capacity)) {
-        return paInsufficientMemory;
-    }
+    made->queueFrames = capacity;
     *run = std::move(made);
     return paNoError;
 }

@@ -33,6 +33,9 @@ struct DuplexRun {
     // epoch) and PortAudio's stream time (0 where PortAudio gave none).
     double startedAt = 0.0;
     double streamTimeAtStart = 0.0;
+    // A block run's queue capacity, made once its stream is open
+    // (makeQueues); 0 for a run on buffers.
+    std::size_t queueFrames = 0;
 
     DuplexRun() = default;
     // Releases the buffers and the queues (record.outQueue, record.inQueue).
@@ -63,10 +66,12 @@ PaError prepareDuplexRun(const sonoStreamSetup &setup, const sonoStreamOptions *
                          const EngineDefaults &defaults, std::shared_ptr<DuplexRun> *run, StreamShape *shape);
 
 // A block stream's run: checked and shaped as prepareDuplexRun does, with a
-// queue of setup.queueSeconds for each side instead of buffers. The
-// refusals: no channels (paInvalidChannelCount), a loop (paInvalidFlag), a
-// queue of less than one frame (paBadBufferPtr), queues beyond memory
-// (paInsufficientMemory), a map that is not one (paInvalidChannelCount).
+// queue of setup.queueSeconds for each side instead of buffers, sized here
+// (queueFrames) and made once the device has opened the stream (startRun).
+// The refusals: no channels (paInvalidChannelCount), a loop
+// (paInvalidFlag), a queue of less than one frame (paBadBufferPtr), queues
+// beyond any allocation (paInsufficientMemory), a map that is not one
+// (paInvalidChannelCount).
 PaError prepareBlockRun(const sonoBlockStreamSetup &setup, const sonoStreamOptions *options,
                         const EngineDefaults &defaults, std::shared_ptr<DuplexRun> *run, StreamShape *shape);
 

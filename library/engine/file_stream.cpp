@@ -36,7 +36,7 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     if (bg.stillRunning()) {
         return SONO_STREAM_BUSY;
     }
-    bg.forget();
+    bg.discardEnded();
     const auto refuse = [message](const std::string &text) {
         if (message != nullptr) {
             *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, sono::kBackgroundSource, __LINE__));
@@ -50,6 +50,13 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     std::string failure;
     if (!sono::openStreamFiles(*setup, &files, &failure)) {
         return refuse(failure);
+    }
+    if (files.play && setup->checkPlayed != nullptr) {
+        sonoSoundFileInfo played{};
+        sono::describeSound(*files.play, &played);
+        if (const int refusal = setup->checkPlayed(setup->checkContext, &played); refusal != 0) {
+            return refusal;
+        }
     }
     sonoBlockStreamSetup sides{};
     sides.outChannels = files.play ? files.play->info().channels : 0;
@@ -73,31 +80,37 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     sono::DuplexRecord &record = run->record;
     if (files.play && files.record) {
         record.queueLimit =
-            static_cast<std::int64_t>(files.play->info().frames) + std::max(setup->tailFrames, 0LL);
+            static_cast<std::int64_t>(files.play->info().frames) + sono::tailFramesOf(*setup, files);
     } else if (files.record) {
         record.queueLimit = std::max(setup->frames, 0LL);
     }
     std::unique_ptr<sono::FilePlayer> player;
     std::unique_ptr<sono::FileRecorder> recorder;
-    try {
-        if (files.play) {
-            // Without a recording, the play ends at its file's end.
-            player =
-                std::make_unique<sono::FilePlayer>(std::move(files.play), files.playPath, *record.outQueue,
-                                                   loop, files.record ? nullptr : &record.draining);
-            player->prefill();
+    // Made once the device has opened the stream and its queues exist: what
+    // they take follows from a rate and channels the device has taken.
+    const auto workers = [&]() -> PaError {
+        try {
+            if (files.play) {
+                // Without a recording, the play ends at its file's end.
+                player = std::make_unique<sono::FilePlayer>(std::move(files.play), files.playPath,
+                                                            *record.outQueue, loop,
+                                                            files.record ? nullptr : &record.draining);
+                player->prefill();
+            }
+            if (files.record) {
+                recorder = std::make_unique<sono::FileRecorder>(std::move(files.record), files.recordPath,
+                                                                *record.inQueue,
+                                                                static_cast<std::size_t>(sides.sampleRate));
+            }
+        } catch (const std::bad_alloc &) {
+            return paInsufficientMemory;
         }
-        if (files.record) {
-            recorder = std::make_unique<sono::FileRecorder>(std::move(files.record), files.recordPath,
-                                                            *record.inQueue,
-                                                            static_cast<std::size_t>(sides.sampleRate));
-        }
-    } catch (const std::bad_alloc &) {
-        return paInsufficientMemory;
-    }
-    code = sono::startRun(bg, run, shape, sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
-    if (code == paInvalidSampleRate && player) {
-        return refuse(sono::fileMessage(player->path(), "the device refuses the file's rate of " +
+        return paNoError;
+    };
+    const bool playing = files.play != nullptr;
+    code = sono::startRun(bg, run, shape, sono::HostBlock<double>(nullptr, sono::kBackgroundSource), workers);
+    if (code == paInvalidSampleRate && playing) {
+        return refuse(sono::fileMessage(files.playPath, "the device refuses the file's rate of " +
                                                             std::to_string(sides.sampleRate) + " Hz"));
     }
     if (code != paNoError) {

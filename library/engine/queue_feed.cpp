@@ -45,10 +45,19 @@ void CarriedFrames::takeAll(FrameRing &queue)
     if (count == 0) {
         return;
     }
+    // Grown by doubling, so that a caller who takes a little at each look
+    // does not copy what it holds each time.
+    const std::size_t needed = samples_.size() + count * queue.channels();
     try {
-        samples_.reserve(samples_.size() + count * queue.channels());
+        if (needed > samples_.capacity()) {
+            samples_.reserve(std::max(needed, 2 * samples_.capacity()));
+        }
     } catch (const std::bad_alloc &) {
-        return;
+        try {
+            samples_.reserve(needed);
+        } catch (const std::bad_alloc &) {
+            return;
+        }
     }
     width_ = queue.channels();
     (void)queue.read(count, [&](const float *source, std::size_t, std::size_t frames) {

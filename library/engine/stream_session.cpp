@@ -53,7 +53,7 @@ StreamSession::~StreamSession()
     leaveBracket();
 }
 
-PaError StreamSession::start()
+PaError StreamSession::start(const std::function<PaError()> &beforeStart)
 {
     bracket_.emplace();
     if (!bracket_->isOpen()) {
@@ -100,6 +100,11 @@ PaError StreamSession::start()
         stream_ = nullptr;
         leaveBracket();
         return opened.code;
+    }
+    if (beforeStart) {
+        if (const PaError code = beforeStart(); code != paNoError) {
+            return closeUnstarted(code);
+        }
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
@@ -267,6 +272,20 @@ PaError StreamSession::giveUpStarting()
     giveUp();
     leaveBracket();
     return paDeviceUnavailable;
+}
+
+// A stream opened but never started, closed again under the deadline.
+PaError StreamSession::closeUnstarted(PaError code)
+{
+    const DeadlineResult closed =
+        callWithinDeadline([](PaStream **stream) { return Pa_CloseStream(*stream); }, &stream_);
+    if (closed.stuck) {
+        giveUp();
+    } else {
+        stream_ = nullptr;
+    }
+    leaveBracket();
+    return code;
 }
 
 void StreamSession::giveUp()

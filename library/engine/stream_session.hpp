@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -99,8 +100,12 @@ public:
     // Opens the bracket, checks the devices, opens and starts the stream: 0
     // or the first failure (then the bracket has ended again). A stream whose
     // start failed is left for Pa_Terminate to dispose of, or closed here
-    // once PortAudio stays initialized for good.
-    PaError start();
+    // once PortAudio stays initialized for good. `beforeStart`, when given, runs
+    // once the stream is open and before it starts (no callback runs yet):
+    // what is sized by the stream's rate and channels is made there, once
+    // the device has taken them; its failure closes the stream and is the
+    // answer.
+    PaError start(const std::function<PaError()> &beforeStart = nullptr);
 
     // One look at the running stream. While it runs, returns true. Once it
     // has ended (its last frame handled, lost, or stalled), it is ended in
@@ -144,6 +149,7 @@ private:
     PaError endLost(PaError activity, bool stall);
     PaError endNow(bool abortIt);
     PaError giveUpStarting();
+    PaError closeUnstarted(PaError code);
     void giveUp();
     void leaveBracket();
 

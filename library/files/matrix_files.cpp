@@ -30,7 +30,29 @@ int refuse(const char *path, const std::string &reason, char **message)
     return SONO_FILE_FAILED;
 }
 
-void describe(const sono::SoundFile &file, sonoSoundFileInfo *info)
+// Opens `path` for reading and describes it: 0, or the refusal.
+int openDescribed(const char *path, sono::SoundFile &file, sonoSoundFileInfo *info, char **message)
+{
+    if (message != nullptr) {
+        *message = nullptr;
+    }
+    *info = sonoSoundFileInfo{};
+    if (path == nullptr) {
+        return paBadBufferPtr;
+    }
+    std::string reason;
+    if (!file.openForReading(path, &reason)) {
+        return refuse(path, reason, message);
+    }
+    sono::describeSound(file, info);
+    return paNoError;
+}
+
+} // namespace
+
+namespace sono {
+
+void describeSound(const SoundFile &file, sonoSoundFileInfo *info)
 {
     *info = sonoSoundFileInfo{};
     const SF_INFO &sf = file.info();
@@ -55,25 +77,7 @@ void describe(const sono::SoundFile &file, sonoSoundFileInfo *info)
     }
 }
 
-// Opens `path` for reading and describes it: 0, or the refusal.
-int openDescribed(const char *path, sono::SoundFile &file, sonoSoundFileInfo *info, char **message)
-{
-    if (message != nullptr) {
-        *message = nullptr;
-    }
-    *info = sonoSoundFileInfo{};
-    if (path == nullptr) {
-        return paBadBufferPtr;
-    }
-    std::string reason;
-    if (!file.openForReading(path, &reason)) {
-        return refuse(path, reason, message);
-    }
-    describe(file, info);
-    return paNoError;
-}
-
-} // namespace
+} // namespace sono
 
 int describeSoundFile(const char *path, sonoSoundFileInfo *info, char **message)
 {

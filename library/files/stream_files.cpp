@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace sono {
@@ -44,7 +46,34 @@ bool sameFile(const std::string &a, const std::string &b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// The longest name of one folder entry that file systems take (NAME_MAX).
+constexpr std::size_t kLongestEntryName = 255;
+
+// The name a recording is made under until it runs: FILE.partial beside it,
+// or, when that name would be longer than a folder entry may be, a short
+// one in the same folder (hidden, and told apart by a hash of the name), so
+// that every name a file may have can be recorded into.
+std::string workingName(const std::string &recordPath)
+{
+    const std::filesystem::path path(recordPath);
+    const std::string entry = path.filename().string();
+    const std::string suffix = ".partial";
+    if (entry.size() + suffix.size() <= kLongestEntryName) {
+        return recordPath + suffix;
+    }
+    char hash[32];
+    std::snprintf(hash, sizeof hash, ".sono-%016zx", std::hash<std::string>{}(entry));
+    return (path.parent_path() / (std::string(hash) + suffix)).string();
+}
+
 } // namespace
+
+long long tailFramesOf(const sonoFileStreamSetup &setup, const StreamFiles &files)
+{
+    const double seconds =
+        std::isfinite(setup.tailSeconds) && setup.tailSeconds > 0.0 ? setup.tailSeconds : 0.0;
+    return std::max(setup.tailFrames, 0LL) + std::llround(seconds * files.rate(setup));
+}
 
 std::string fileMessage(const std::string &path, const std::string &reason)
 {
@@ -86,7 +115,7 @@ bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::
         // A recording's length is known unless it runs until stopped.
         long long frames = setup.frames > 0 ? setup.frames : kFramesUnknown;
         if (files->play) {
-            frames = static_cast<long long>(files->play->info().frames) + std::max(setup.tailFrames, 0LL);
+            frames = static_cast<long long>(files->play->info().frames) + tailFramesOf(setup, *files);
         }
         if (!formatForWriting(files->recordPath, setup.bits, setup.inChannels, files->rate(setup), frames,
                               &format, &reason)) {
@@ -94,8 +123,20 @@ bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::
             return false;
         }
         auto record = std::make_unique<SoundFile>();
-        const std::string partial = files->recordPath + ".partial";
+        const std::string partial = workingName(files->recordPath);
+        if (files->play && sameFile(files->playPath, partial)) {
+            *failure = fileMessage(files->recordPath, "the recording is made under the name " + partial +
+                                                          " until it runs, which is the played file; record "
+                                                          "into another");
+            return false;
+        }
+        std::error_code error;
+        const bool existed = std::filesystem::exists(std::filesystem::symlink_status(partial, error));
         if (!record->openForWriting(partial, format, setup.inChannels, files->rate(setup), &reason)) {
+            // An open that failed on a full disk may have made the file: it goes.
+            if (!existed) {
+                (void)std::remove(partial.c_str());
+            }
             *failure = fileMessage(files->recordPath, reason);
             return false;
         }

@@ -19,7 +19,9 @@ struct StreamFiles {
     std::string recordPath;
     // The recording is made under a name of its own beside recordPath until
     // the stream runs (keep()), so that a start that fails leaves no empty
-    // file behind and a file already there untouched.
+    // file behind and a file already there untouched: recordPath + ".partial",
+    // or a short hidden name in the same folder where that one would pass the
+    // longest name a folder entry may have. It is never the played file.
     std::string partialPath;
 
     StreamFiles() = default;
@@ -42,6 +44,13 @@ struct StreamFiles {
 // file of no frames or of a length not told (a file cut short) is refused
 // where a recording's length follows from it, and one file is never both.
 bool openStreamFiles(const sonoFileStreamSetup &setup, StreamFiles *files, std::string *failure);
+
+// The frames a recording beside a play runs on after the played file's:
+// setup.tailFrames and setup.tailSeconds at the played file's rate.
+long long tailFramesOf(const sonoFileStreamSetup &setup, const StreamFiles &files);
+
+// What an open sound file is (describeSoundFile's answer).
+void describeSound(const SoundFile &file, sonoSoundFileInfo *info);
 
 // "FILE: REASON" with the reason's own full stop dropped, as the messages
 // end it.

@@ -399,8 +399,12 @@ SONOCORE_API int writeBlockStream(const double *samples, int frames, int channel
  * `destination` gives (asked once, for the count; not at all for none), as
  * planar doubles. *read receives the frames handed over. An interrupted
  * wait (SONO_INTERRUPTED) or a failed stream hands over nothing and keeps
- * the frames taken, which come first at the next read. 0, a SONO_ code, a
- * PortAudio code, or paInsufficientMemory when `destination` gives no block. */
+ * the frames taken, which come first at the next read. A stream that has
+ * ended by itself or by stopBackgroundStream, until waitBackgroundStream
+ * collects it, hands over what is left of its recording: at most `frames`,
+ * none once it is empty (0 and *read 0; a file recording has none left).
+ * 0, a SONO_ code, a PortAudio code, or paInsufficientMemory when the count
+ * passes the 32-bit range or `destination` gives no block. */
 SONOCORE_API int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read);
 
 /* --- Sound files ------------------------------------------------------------- */
@@ -458,23 +462,37 @@ typedef struct sonoFileStreamSetup {
     long long tailFrames; /* with both: frames recorded after the played file's */
     double queueSeconds;  /* each queue's capacity; 0: 2 s */
     const char *device;   /* the device's name, for the recording's text fields (may be NULL) */
+    /* Since the played files that are read only once (a FIFO): */
+    double tailSeconds; /* with both: seconds recorded after the played file's, at its rate (beside
+                           tailFrames) */
+    /* Asked once the played file is open, with what it is, before anything
+     * starts: 0 to go on, or a code that startFileStream then returns as it
+     * is (the caller has told why). NULL: nothing is asked. */
+    int (*checkPlayed)(void *context, const sonoSoundFileInfo *played);
+    void *checkContext;
 } sonoFileStreamSetup;
 
 /* Opens the files, then starts the stream: 0, SONO_STREAM_BUSY, a
- * PortAudio code, or SONO_FILE_FAILED with "FILE: REASON" in *message (a
- * block of the host's heap). Nothing runs after a failure, and a recording
- * file made for it is removed. A loop (options) plays the file again and
- * again until stopped (without a recording). While it runs, a disk that
- * fails ends the stream with SONO_FILE_FAILED (getErrorText tells the file
- * and libsndfile's reason); stopBackgroundStream writes what is still
- * queued before it closes the file. readBlockStream on a file recording
- * hands over a copy of the latest frames written (at most a second's), and
- * takes nothing from the file. */
+ * PortAudio code, SONO_FILE_FAILED with "FILE: REASON" in *message (a
+ * block of the host's heap), or what checkPlayed refused with. Nothing runs
+ * after a failure, and a recording file made for it is removed. The played
+ * file is opened once, so that a FIFO or a pipe plays as a file does. A loop (options) plays the file again
+ * and again until stopped (without a recording). While it runs, a disk that fails ends the stream with
+ * SONO_FILE_FAILED (getErrorText tells the file and libsndfile's reason); stopBackgroundStream writes what is
+ * still queued before it closes the file. readBlockStream on a file recording hands over a copy of the latest
+ * frames written (at most a second's), and takes nothing from the file. */
 SONOCORE_API int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
                                  char **message);
 
 /* Aborts and releases the stream, if any: for unloading and exit. */
 SONOCORE_API void releaseBackgroundStream(void);
+
+/* The frames of an ended stream's recording (a block stream's unread
+ * frames) that the last start released before waitBackgroundStream
+ * collected them: 0 when it had none, when it was collected, failed or
+ * recorded into a file. Answered once: then 0 until another start
+ * discards a recording. */
+SONOCORE_API long long takeDiscardedFrames(void);
 
 #ifdef __cplusplus
 }

@@ -38,6 +38,7 @@ expect libsonocore.so \
     getAlsaConfigProblem holdPortAudioStart releasePortAudioStart recordIntoBlock getErrorText playWithOptions recordWithOptions isFormatSupportedWithOptions getAcceptedStandardRates \
     setInterruptCheck startBackgroundStream getBackgroundStreamStatus stopBackgroundStream \
     waitBackgroundStream releaseBackgroundStream startBackgroundStreamWithOptions getBackgroundStreamReport \
+    takeDiscardedFrames \
     openBlockStream writeBlockStream readBlockStream \
     describeSoundFile readSoundFile writeSoundFile startFileStream
 commands=$("$(dirname "$0")/command_names.sh" "$root")

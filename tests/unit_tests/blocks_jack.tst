@@ -131,8 +131,18 @@ try
     end
     sleep(300); // the last frames' way round the loop
     pa_stop();
+    // A stopped stream is read until pa_wait() collects it: at most what is
+    // asked for, then [] once nothing is left.
+    [active, frames, stopped] = pa_status();
+    assert_checkfalse(active);
+    some = pa_read(480);
+    assert_checkequal(size(some, 1), min(480, stopped.unread));
+    others = pa_read();
+    assert_checkequal(size(some, 1) + size(others, 1), stopped.unread);
+    assert_checkequal(pa_read(480), []);
     [rest, report] = pa_wait();
-    heard = [heard; rest];
+    assert_checkequal(rest, []);
+    heard = [heard; some; others; rest];
     mprintf("late reader: dropped %d from frame %d; read %d of %d frames\n", report.dropped, ..
             report.first_dropped, size(heard, 1), report.frames);
     assert_checktrue(report.dropped > 0);

@@ -28,7 +28,9 @@ assert_checkerror("pa_write(ones(4, 2))", "pa_write: the stream has no output si
 assert_checkerror("pa_wait()", "pa_wait: the stream runs until pa_stop(); call pa_stop() first.");
 assert_checkerror("pa_play(ones(4, 2))", "pa_play: a stream is already running; pa_wait() or pa_stop() first.");
 pa_stop();
-assert_checkerror("pa_read()", "pa_read: the stream has ended; pa_wait() returns what it left.");
+left = pa_read(); // a stopped stream is read until pa_wait() collects it
+assert_checkequal(size(left, 2), 2);
+assert_checkequal(pa_read(), []);
 pa_wait();
 pa_open(44100, 2, 0);
 assert_checkerror("pa_read()", "pa_read: the stream has no input side.");

@@ -4,7 +4,8 @@
 // Recordings onto disks that fail, on the virtual device: a file system that
 // fills up in the middle of a recording (a small tmpfs) ends the stream with
 // an error from pa_status and pa_wait that names the file and the reason,
-// and the frames written before stay readable; a read-only file system
+// and the frames written before stay readable; a recording that cannot
+// start on the full disk leaves no working file; a read-only file system
 // refuses the recording before it starts. Scilab carries on. The file
 // systems are mounted here, which needs root; without, the test says so and
 // checks nothing more.
@@ -40,6 +41,21 @@ else
         [y, fs, info] = sono_audioread(f);
         assert_checktrue(info.frames > 1000);
         assert_checkequal(size(y), [info.frames, 2]);
+
+        // A recording that cannot start on the full disk leaves no working
+        // file behind, whatever format or name it has.
+        unix(msprintf("dd if=/dev/zero of=''%s/filler'' bs=4k >/dev/null 2>&1", small));
+        for name = ["second.wav", "second.aiff", strcat(repmat("n", 1, 251)) + ".wav"]
+            g = small + "/" + name;
+            assert_checktrue(execstr("pa_recordfile(g, 48000, 2, ""frames"", 100)", "errcatch") <> 0);
+            message = lasterror();
+            mprintf("a start on a full disk: %s\n", message);
+            assert_checkequal(grep(message, "No space left on device"), 1);
+            assert_checkequal(gsort(listfiles(small)), ["full.wav"; "filler"]);
+            [active, frames] = pa_status();
+            assert_checkfalse(active);
+        end
+        deletefile(small + "/filler");
 
         // A read-only disk refuses the recording at once.
         deletefile(f);

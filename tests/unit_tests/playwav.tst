@@ -52,9 +52,10 @@ assert_checkequal(sono_test_played(dev), expected_played(y));
 pa_playwav([0.1 0.2], 8000);
 assert_checkequal(sono_test_played(dev), expected_played([0.1 0.2]));
 
-// Asking for a value: Scilab's verdict, after the sound has played.
+// Asking for a value: Scilab's verdict for a command that returns nothing,
+// given before anything plays (the device holds the sound played before).
 assert_checkerror("r = pa_playwav(y)", "pa_playwav: Wrong number of output argument(s): 0 expected.");
-assert_checkequal(sono_test_played(dev), expected_played(y));
+assert_checkequal(sono_test_played(dev), expected_played([0.1 0.2]));
 
 // Every message a user can provoke, and nothing played for any of them.
 q = """";

@@ -249,8 +249,11 @@ assert_checkerror("sono_audiowrite(o, %i, 44100)", "sono_audiowrite: Wrong type 
 assert_checkerror("sono_audiowrite(o, 1, [8000 8000])", "sono_audiowrite: Wrong size for input argument #3.", 999);
 // None of these wrote a file.
 assert_checkfalse(isfile(o));
-// Asking for a value: Scilab's verdict, after the file is written.
+// Asking for a value: Scilab's verdict for a command that returns nothing,
+// given before the file is written.
 assert_checkerror("r = sono_audiowrite(o, 0.5, 44100)", "sono_audiowrite: Wrong number of output argument(s): 0 expected.");
+assert_checkfalse(isfile(o));
+sono_audiowrite(o, 0.5, 44100);
 assert_checkequal(sono_audioread(o), 0.5);
 // A refused call leaves a file of that name as it was.
 sono_audiowrite(dir + "kept.flac", [0.5, -0.5], 44100, "bits", 16);

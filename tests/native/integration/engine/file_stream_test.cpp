@@ -1,7 +1,8 @@
 // File streams on real PortAudio over a JACK dummy server, where the writer
 // and reader threads run beside the audio thread at the server's clock (the
 // ThreadSanitizer build runs this test too): a recording of a given length
-// holds every frame not dropped, while the caller looks at its latest frames;
+// holds every frame not dropped, while the caller looks at its latest frames
+// (and a look after its end finds nothing, without an error);
 // a played file is queued whole and ends the stream by itself.
 #include "alsa_fixture.hpp"
 #include "jack_fixture.hpp"
@@ -70,6 +71,9 @@ TEST_F(FileStreamOnJack, ARecordingOfAGivenLengthHoldsEveryFrameWhileTheCallerLo
     setup.frames = 24000;
     char *message = nullptr;
     ASSERT_EQ(startFileStream(&setup, nullptr, &message), paNoError);
+    // The loop a user writes: a look while the status says it runs. The
+    // stream may end between the status and the read, and after its end a
+    // read still succeeds, with nothing.
     int active = 1;
     int looks = 0;
     while (active != 0) {
@@ -81,6 +85,11 @@ TEST_F(FileStreamOnJack, ARecordingOfAGivenLengthHoldsEveryFrameWhileTheCallerLo
         int frames = 0;
         ASSERT_EQ(getBackgroundStreamStatus(&active, &frames), paNoError);
     }
+    Block after;
+    int read = -1;
+    EXPECT_EQ(readBlockStream(480, Block::give, &after, &read), paNoError);
+    EXPECT_EQ(read, 0);
+    EXPECT_TRUE(after.values.empty());
     const sonoStreamReport report = waitForIt();
     EXPECT_EQ(report.framesMoved, 24000);
     sonoSoundFileInfo info{};

@@ -1,6 +1,7 @@
 // The numbered dispatcher and the Scilab 6 registration entry on the emulated host.
 #include "dispatch.hpp"
 #include "doubles_fixture.hpp"
+#include "sonocore.h"
 #include "sonogate.h"
 
 #include <array>
@@ -212,6 +213,67 @@ TEST_F(ScilabSixCall, AContextWithoutAnOutputCountIsNotWrittenThrough)
     EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{78});
     EXPECT_EQ(testlog::countOf("Pa_GetVersion"), 0);
     EXPECT_EQ(emuhost::output(1), nullptr);
+}
+
+// A command that returns nothing refuses an assignment (`o = pa_open(...)`,
+// one output asked for) with the host's own count check, before it starts,
+// plays, queues or writes anything; as a statement (0 outputs) it runs.
+struct AssignedCase {
+    const char *command;
+    std::vector<emuhost::Value> inputs;
+};
+
+class AssignedNothing : public ScilabSixCall, public ::testing::WithParamInterface<AssignedCase> {};
+
+TEST_P(AssignedNothing, IsRefusedBeforeAnythingRuns)
+{
+    fakepa::script().devices = {device("card", 44100.0)};
+    emuhost::host().inputs = GetParam().inputs;
+    emuhost::StackContext context;
+    context.inputs = static_cast<int>(GetParam().inputs.size());
+    context.outputs = 1;
+    call(GetParam().command, context);
+    EXPECT_EQ(emuhost::host().errors,
+              std::vector<std::string>{std::string(GetParam().command) +
+                                       ": Wrong number of output argument(s): 0 expected.\n"});
+    EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{999});
+    EXPECT_EQ(testlog::countOf("Pa_Initialize"), 0);
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 0);
+    EXPECT_EQ(context.outputs, 1);
+    releaseBackgroundStream();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, AssignedNothing,
+    ::testing::Values(AssignedCase{"pa_playwav", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
+                      AssignedCase{"pa_play", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
+                      AssignedCase{"pa_record", {emuhost::Value::scalar(100)}},
+                      AssignedCase{"pa_playrec", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
+                      AssignedCase{"pa_open", {emuhost::Value::scalar(44100)}},
+                      AssignedCase{"pa_write", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
+                      AssignedCase{"pa_stop", {}},
+                      AssignedCase{"pa_recordfile", {emuhost::Value::text("take.wav")}},
+                      AssignedCase{"pa_playfile", {emuhost::Value::text("played.wav")}},
+                      AssignedCase{"pa_playrecfile",
+                                   {emuhost::Value::text("played.wav"), emuhost::Value::text("take.wav")}},
+                      AssignedCase{"sono_audiowrite",
+                                   {emuhost::Value::text("take.wav"),
+                                    emuhost::Value::matrix(2, 1, {0.0, 0.0}),
+                                    emuhost::Value::scalar(44100)}}),
+    [](const ::testing::TestParamInfo<AssignedCase> &param) { return std::string(param.param.command); });
+
+TEST_F(ScilabSixCall, AStatementOfACommandThatReturnsNothingRuns)
+{
+    fakepa::script().devices = {device("card", 44100.0)};
+    fakepa::script().defaultOutput = 0;
+    emuhost::host().inputs = {emuhost::Value::matrix(2, 1, {0.0, 0.0})};
+    emuhost::StackContext context;
+    context.inputs = 1;
+    context.outputs = 0;
+    call("pa_playwav", context);
+    EXPECT_TRUE(emuhost::host().errors.empty()) << emuhost::host().errors.front();
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 1);
+    EXPECT_EQ(context.outputs, 1); // raised for the command, as for every statement
 }
 
 } // namespace

@@ -207,6 +207,8 @@ TEST_F(BackgroundStream, AStreamThatEndedUnreadKeepsItsRecordingUntilTheNextStar
     EXPECT_EQ(emuhost::heap().live, 2);   // the recording and its result
     const sonoStreamSetup next = playing(100, 1);
     ASSERT_EQ(startBackgroundStream(&next), paNoError); // releases the old one
+    EXPECT_EQ(takeDiscardedFrames(), 200);              // and tells it, once
+    EXPECT_EQ(takeDiscardedFrames(), 0);
     const Collected c = collect();
     EXPECT_EQ(c.error, paNoError);
     EXPECT_TRUE(c.samples.empty());
@@ -388,5 +390,55 @@ TEST_F(BackgroundStream, ReleaseAbortsARunningStream)
     EXPECT_EQ(count("Pa_Terminate"), 1);
     EXPECT_EQ(status(), 0);
 }
+
+} // namespace
+
+namespace {
+
+// What a start tells of the stream it released: the frames of a recording
+// that nobody collected, and nothing for a stream collected, a play, a
+// failed stream, or a start while another runs.
+struct DiscardCase {
+    const char *name;
+    bool record;      // the stream before records 300 frames (else plays them)
+    bool collected;   // pa_wait collected it before the start
+    bool fails;       // its device is lost after a buffer
+    long long frames; // what the start discarded
+};
+
+class DiscardedRecording : public BackgroundStream, public ::testing::WithParamInterface<DiscardCase> {};
+
+TEST_P(DiscardedRecording, IsToldByTheStartThatReleasedIt)
+{
+    const DiscardCase &c = GetParam();
+    fakepa::script().input = interleavedInput(300, 1);
+    if (c.fails) {
+        fakepa::script().streamDiesAfterBuffers = 1;
+    }
+    const sonoStreamSetup before = c.record ? recording(300, 1) : playing(300, 1);
+    ASSERT_EQ(startBackgroundStream(&before), paNoError);
+    for (int look = 0; look < 10 && status() == 1; ++look) {
+    }
+    if (c.collected) {
+        (void)collect();
+    }
+    fakepa::script().streamDiesAfterBuffers.reset();
+    const sonoStreamSetup next = playing(10, 1);
+    ASSERT_EQ(startBackgroundStream(&next), paNoError);
+    EXPECT_EQ(takeDiscardedFrames(), c.frames);
+    EXPECT_EQ(takeDiscardedFrames(), 0);
+    const sonoStreamSetup busy = recording(10, 1); // refused: the play runs
+    EXPECT_EQ(startBackgroundStream(&busy), SONO_STREAM_BUSY);
+    EXPECT_EQ(takeDiscardedFrames(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, DiscardedRecording,
+                         ::testing::Values(DiscardCase{"RecordingUncollected", true, false, false, 300},
+                                           DiscardCase{"RecordingCollected", true, true, false, 0},
+                                           DiscardCase{"PlayUncollected", false, false, false, 0},
+                                           DiscardCase{"FailedRecording", true, false, true, 0}),
+                         [](const ::testing::TestParamInfo<DiscardCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "sonocore.h"
 #include "stream_timing.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -87,6 +89,8 @@ protected:
         setInterruptCheck(nullptr);
         DoublesTest::TearDown();
     }
+
+public:
     static int open(const sonoBlockStreamSetup &setup)
     {
         const sonoStreamOptions options = blockOptions();
@@ -108,6 +112,8 @@ protected:
         }
         return code;
     }
+
+protected:
     sono::StreamTiming saved_;
 };
 
@@ -305,7 +311,8 @@ TEST_F(BlockStream, WaitOnAStoppedStreamHandsOverTheUnreadFramesWithTheCarriedOn
     EXPECT_GT(unread, 0);
     EXPECT_EQ(stopBackgroundStream(), paNoError);
     Destination late;
-    EXPECT_EQ(read(1, &late), SONO_STREAM_ENDED);
+    EXPECT_EQ(read(0, &late), paNoError); // a stopped stream is read as it is
+    EXPECT_EQ(late.asked, 0);
 
     int frames = -1;
     int channels = -1;
@@ -368,6 +375,158 @@ TEST_F(BlockStream, WhileAWaitPlaysTheQueueOutTheRecordingIsKeptNotDropped)
         EXPECT_EQ(block[f], f + 1) << f;
     }
     MyHeapFree(block, "test", __LINE__);
+}
+
+} // namespace
+
+namespace {
+
+// Reading at the end of a stream: a block stream that ended by a stop is
+// read until pa_wait collects it, at most what was asked for, and nothing,
+// without an error, once empty; a stream collected, never opened or failed
+// keeps its answer.
+struct EndCase {
+    const char *name;
+    std::function<void()> arrange; // leaves the stream in the state read
+    int ask;                       // frames asked for; -1: every frame left
+    int code;                      // the read's answer
+    bool leftFrames;               // frames are left to hand over: min(ask, left) of them
+};
+
+class ReadAtTheEnd : public BlockStream, public ::testing::WithParamInterface<EndCase> {
+protected:
+    void SetUp() override
+    {
+        BlockStream::SetUp();
+        std::vector<float> input(400);
+        for (std::size_t f = 0; f < input.size(); ++f) {
+            input[f] = static_cast<float>(f);
+        }
+        fakepa::script().input = input;
+    }
+};
+
+// An input-only block stream that recorded 12 frames (3 buffers), then was
+// stopped; the frames of an interrupted read of 50 carried first, when asked.
+void stoppedWithFramesLeft(bool interruptedRead)
+{
+    ASSERT_EQ(BlockStream::open(sides(0, 1)), paNoError);
+    if (interruptedRead) {
+        setInterruptCheck(interruptLater);
+        interruptAfter = 1;
+        Destination lost;
+        int read = -1;
+        ASSERT_EQ(readBlockStream(50, Destination::give, &lost, &read), SONO_INTERRUPTED);
+        setInterruptCheck(nullptr);
+    }
+    for (int look = 0; look < 100 && BlockStream::live().framesMoved < 12; ++look) {
+    }
+    ASSERT_EQ(stopBackgroundStream(), paNoError);
+}
+
+void collect()
+{
+    int frames = 0;
+    int channels = 0;
+    int error = 0;
+    sonoStreamReport report{};
+    MyHeapFree(waitBackgroundStream(&frames, &channels, &report, &error), "test", __LINE__);
+}
+
+TEST_P(ReadAtTheEnd, HandsOverWhatIsLeftOrKeepsItsAnswer)
+{
+    GetParam().arrange();
+    const long long left = BlockStream::live().unread;
+    Destination to;
+    int read = -1;
+    EXPECT_EQ(readBlockStream(GetParam().ask, Destination::give, &to, &read), GetParam().code);
+    const long long expected = !GetParam().leftFrames ? 0
+                               : GetParam().ask < 0   ? left
+                                                      : std::min<long long>(GetParam().ask, left);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(to.asked, expected > 0 ? 1 : 0);
+    // What was recorded, in order from its first frame, whatever the read took.
+    Destination rest;
+    int restRead = 0;
+    if (GetParam().leftFrames) {
+        EXPECT_GT(left, 0);
+        ASSERT_EQ(readBlockStream(-1, Destination::give, &rest, &restRead), paNoError);
+        EXPECT_EQ(read + restRead, left);
+        std::vector<double> whole(to.values.begin(), to.values.begin() + std::max(read, 0));
+        whole.insert(whole.end(), rest.values.begin(), rest.values.begin() + restRead);
+        for (std::size_t f = 0; f < whole.size(); ++f) {
+            EXPECT_EQ(whole[f], static_cast<double>(f)) << f;
+        }
+        Destination none;
+        int noneRead = -1;
+        EXPECT_EQ(readBlockStream(4, Destination::give, &none, &noneRead), paNoError); // emptied
+        EXPECT_EQ(noneRead, 0);
+        EXPECT_EQ(none.asked, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, ReadAtTheEnd,
+    ::testing::Values(
+        EndCase{"StoppedAskingFewerThanLeft", [] { stoppedWithFramesLeft(false); }, 2, paNoError, true},
+        EndCase{"StoppedAskingMoreThanLeft", [] { stoppedWithFramesLeft(false); }, 1000, paNoError, true},
+        EndCase{"StoppedAskingEveryFrame", [] { stoppedWithFramesLeft(false); }, -1, paNoError, true},
+        EndCase{"StoppedAskingNone", [] { stoppedWithFramesLeft(false); }, 0, paNoError, false},
+        EndCase{"StoppedAfterAnInterruptedRead", [] { stoppedWithFramesLeft(true); }, 30, paNoError, true},
+        EndCase{"StoppedAndCollected",
+                [] {
+                    stoppedWithFramesLeft(false);
+                    collect();
+                },
+                4, SONO_NO_STREAM, false},
+        EndCase{"NeverOpened", [] {}, 4, SONO_NO_STREAM, false},
+        EndCase{"Failed",
+                [] {
+                    fakepa::script().streamDiesAfterBuffers = 3;
+                    ASSERT_EQ(BlockStream::open(sides(0, 1)), paNoError);
+                    int active = 1;
+                    int frames = 0;
+                    for (int look = 0; look < 100 && active != 0; ++look) {
+                        (void)getBackgroundStreamStatus(&active, &frames);
+                    }
+                },
+                4, paDeviceUnavailable, false},
+        EndCase{"FailedAndCollected",
+                [] {
+                    fakepa::script().streamDiesAfterBuffers = 3;
+                    ASSERT_EQ(BlockStream::open(sides(0, 1)), paNoError);
+                    collect();
+                },
+                4, SONO_NO_STREAM, false}),
+    [](const ::testing::TestParamInfo<EndCase> &param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+// The queues are sized by the rate and channels asked for, so they are made
+// only once the device has opened the stream: a rate it refuses never
+// reaches memory, and queues that memory refuses close the stream unstarted.
+TEST_F(BlockStream, QueuesAreMadeOnlyOnceTheDeviceHasTakenTheStream)
+{
+    fakepa::failCall("Pa_OpenStream", paInvalidSampleRate);
+    sonoBlockStreamSetup setup = sides(2, 2, 2.0);
+    setup.sampleRate = 1000000000; // two queues of 2 s would take 32 GB
+    EXPECT_EQ(open(setup), paInvalidSampleRate);
+    for (const auto &site : emuhost::heap().allocationSites) {
+        EXPECT_NE(site.first, "background_stream") << site.second;
+    }
+    EXPECT_EQ(testlog::countOf("Pa_StartStream"), 0);
+    EXPECT_EQ(live().blockStream, 0);
+
+    emuhost::heap().refuseSource = "background_stream";
+    EXPECT_EQ(open(sides(2, 2)), paInsufficientMemory);
+    EXPECT_EQ(testlog::countOf("Pa_OpenStream"), 2);
+    EXPECT_EQ(testlog::countOf("Pa_CloseStream"), 1);
+    EXPECT_EQ(testlog::countOf("Pa_StartStream"), 0);
+    EXPECT_EQ(fakepa::openBrackets(), 0);
+    emuhost::heap().refuseSource.clear();
+    EXPECT_EQ(open(sides(2, 2)), paNoError);
 }
 
 } // namespace

@@ -209,17 +209,18 @@ TEST_F(AlsaConfig, BackgroundStreamIsStoppedAndCollectedWhateverTheConfiguration
         h.stackContexts.clear();
     };
     use(name("device.conf"));
-    call("pa_record", {emuhost::Value::scalar(1 << 20)}, 1);
+    // As statements, the commands that return nothing are asked for 0 outputs.
+    call("pa_record", {emuhost::Value::scalar(1 << 20)}, 0);
     ASSERT_TRUE(emuhost::host().errors.empty());
 
     use(name("missing.conf"));
     for (const char *command : {"pa_status", "pa_stop", "pa_wait"}) {
-        call(command, {}, 1);
+        call(command, {}, std::strcmp(command, "pa_stop") == 0 ? 0 : 1);
         EXPECT_TRUE(emuhost::host().errors.empty()) << command << ": " << emuhost::host().errors.front();
     }
     EXPECT_EQ(testlog::countOf("Pa_Initialize"), testlog::countOf("Pa_Terminate"));
     // A command that starts PortAudio is still refused.
-    call("pa_play", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}, 1);
+    call("pa_play", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}, 0);
     EXPECT_EQ(emuhost::host().errors,
               std::vector<std::string>{"pa_play: ALSA_CONFIG_PATH names " + name("missing.conf") +
                                        ", which does not exist.\n"});
