@@ -94,7 +94,8 @@ int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *
     bg.forget();
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    const PaError refusal = sono::prepareBlockRun(*setup, options, sono::kBackgroundDefaults, &run, &shape);
+    const PaError refusal =
+        sono::prepareBlockRun(*setup, options, sono::backgroundDefaults(setup->outChannels), &run, &shape);
     if (refusal != paNoError) {
         return refusal;
     }
