@@ -8,6 +8,7 @@ extern "C" {
 #include "sciprint.h"
 }
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ bool createReport(const char *fname, int position, const sonoStreamReport &repor
     return true;
 }
 
+// Each warning is flushed as it is printed: where Scilab's output is a pipe
+// or a file, it would otherwise come out after whatever stderr showed at once.
 void warnAboutXruns(const char *fname, const sonoStreamReport &report)
 {
     if (report.underflows == 0 && report.overflows == 0) {
@@ -94,6 +97,7 @@ void warnAboutXruns(const char *fname, const sonoStreamReport &report)
     }
     sciprint(_("WARNING: %s: %d output underflows and %d input overflows; the first at frame %lld.\n"), fname,
              report.underflows, report.overflows, report.firstXrunFrame);
+    (void)std::fflush(stdout);
 }
 
 void warnAboutGaps(const char *fname, const sonoStreamReport &report)
@@ -112,6 +116,7 @@ void warnAboutGaps(const char *fname, const sonoStreamReport &report)
                 " recorded frames (the first at frame " + std::to_string(report.firstDropped) + ")";
     }
     sciprint(_("WARNING: %s: %s.\n"), fname, text.c_str());
+    (void)std::fflush(stdout);
 }
 
 } // namespace sono

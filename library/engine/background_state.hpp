@@ -21,8 +21,18 @@
 namespace sono {
 
 constexpr char kBackgroundSource[] = "background_stream";
-// The stream every background stream opens without options.
-constexpr EngineDefaults kBackgroundDefaults{256, paClipOff, kBackgroundSource};
+// The stream every background stream opens without options. One that plays
+// opens with pa_playwav's flags (none): where PortAudio converts to a
+// device's integer samples, its converter clips what lies beyond +-1, while
+// a float device gets the values as they are; the toolbox itself never
+// clips. A recording alone keeps pa_recordwav's paClipOff.
+constexpr EngineDefaults kBackgroundPlayDefaults{256, paNoFlag, kBackgroundSource};
+constexpr EngineDefaults kBackgroundRecordDefaults{256, paClipOff, kBackgroundSource};
+
+constexpr const EngineDefaults &backgroundDefaults(int outChannels)
+{
+    return outChannels != 0 ? kBackgroundPlayDefaults : kBackgroundRecordDefaults;
+}
 
 struct Background {
     std::unique_ptr<StreamSession> session; // while the stream runs

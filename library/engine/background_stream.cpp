@@ -20,7 +20,8 @@ PaError startIn(sono::Background &bg, const sonoStreamSetup &setup, const sonoSt
 {
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    const PaError refusal = sono::prepareDuplexRun(setup, options, sono::kBackgroundDefaults, &run, &shape);
+    const PaError refusal =
+        sono::prepareDuplexRun(setup, options, sono::backgroundDefaults(setup.outChannels), &run, &shape);
     if (refusal != paNoError) {
         return refusal;
     }

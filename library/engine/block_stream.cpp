@@ -125,7 +125,8 @@ int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *
     bg.discardEnded();
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    const PaError refusal = sono::prepareBlockRun(*setup, options, sono::kBackgroundDefaults, &run, &shape);
+    const PaError refusal =
+        sono::prepareBlockRun(*setup, options, sono::backgroundDefaults(setup->outChannels), &run, &shape);
     if (refusal != paNoError) {
         return refusal;
     }

@@ -73,7 +73,8 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     shaped.loop = 0;
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    PaError code = sono::prepareBlockRun(sides, &shaped, sono::kBackgroundDefaults, &run, &shape);
+    PaError code =
+        sono::prepareBlockRun(sides, &shaped, sono::backgroundDefaults(sides.outChannels), &run, &shape);
     if (code != paNoError) {
         return code;
     }

@@ -72,8 +72,10 @@ PaError StreamSession::start(const std::function<PaError()> &beforeStart)
         leaveBracket();
         return refusal;
     }
-    const bool hasInput = shape.input.used;
-    const bool hasOutput = shape.output.used;
+    // Two ints, not bools: the call's closure then has no padding, bytes
+    // never written that memcheck would follow into PortAudio's stream.
+    const int hasInput = shape.input.used ? 1 : 0;
+    const int hasOutput = shape.output.used ? 1 : 0;
     // Everything by value: a call that misses its deadline outlives the session.
     const double rate = shape.sampleRate;
     const unsigned long frames = shape.framesPerBuffer;
@@ -88,8 +90,9 @@ PaError StreamSession::start(const std::function<PaError()> &beforeStart)
         return callWithinDeadline(
             [input, output, hasInput, hasOutput, rate, frames, flags, callback,
              userData](PaStream **stream) mutable {
-                return Pa_OpenStream(stream, hasInput ? &input : nullptr, hasOutput ? &output : nullptr, rate,
-                                     frames, flags, callback, userData);
+                return Pa_OpenStream(stream, hasInput != 0 ? &input : nullptr,
+                                     hasOutput != 0 ? &output : nullptr, rate, frames, flags, callback,
+                                     userData);
             },
             &stream_);
     }();

@@ -3,10 +3,13 @@
 //
 // A recording to .wav on a JACK server with the dummy backend, whose input
 // a helper client feeds with a counter, in a second Scilab that is killed
-// with SIGKILL once 3 s of it are on disk: the file opens in sox and holds
+// with SIGKILL once 4 s of it are on disk: the file opens in sox and holds
 // at least 2 s of frames, each the counter's next value. The header is
-// brought up to date every second, so only the last second's frames may be
-// missing.
+// brought up to date every second and whenever the writer is idle: its own
+// lengths (RIFF and data sizes, read from its bytes, not recovered from the
+// file's size as readers do) lag the frames on disk by at most what one
+// interval can write. Then a stereo recording in this Scilab: pa_read's copy
+// of the latest frames has each channel in its own column.
 
 fixtures = getenv("SONO_TEST_FIXTURES", sono_toolboxpath() + "tests/unit_tests/fixtures");
 exec(fullfile(fixtures, "devices.sci"), -1);
@@ -44,11 +47,11 @@ try
     if child == [] then
         error("sono tests: the recording Scilab did not start: " + strcat(mgetl(script + ".log"), " | "));
     end
-    // Killed once 3 s of stream time are on disk (24-bit mono: 3 bytes a
+    // Killed once 4 s of stream time are on disk (24-bit mono: 3 bytes a
     // frame), however slowly a loaded machine runs the server's clock.
-    for i = 1:1200
+    for i = 1:1600
         [x, ierr] = fileinfo(f);
-        if ierr == 0 & x(1) >= 3 * 48000 * 3 then
+        if ierr == 0 & x(1) >= 4 * 48000 * 3 then
             break;
         end
         sleep(50);
@@ -61,6 +64,34 @@ try
         sleep(25);
     end
     child = [];
+    // The header's own lengths. Between two updates the writer writes at
+    // most what the queue held (2 s) and what came in meanwhile (1 s), in
+    // chunks of 4096 frames; a header never updated says 0 frames.
+    fd = mopen(f, "rb");
+    bytes = mget(1e8, "uc", fd);
+    mclose(fd);
+    assert_checkequal(ascii(bytes([1:4, 9:12])), "RIFFWAVE");
+    at = 13;   // the first chunk, counted from 1
+    dataStart = [];
+    while at + 7 <= size(bytes, "*")
+        id = ascii(bytes(at:at + 3));
+        chunk = bytes(at + 4:at + 7) * [1; 256; 65536; 16777216];
+        if id == "data" then
+            dataStart = at + 8;
+            dataSize = chunk;
+            break;
+        end
+        at = at + 8 + chunk + modulo(chunk, 2);
+    end
+    assert_checkfalse(dataStart == []);
+    riffSize = bytes(5:8) * [1; 256; 65536; 16777216];
+    onDisk = floor((size(bytes, "*") - dataStart + 1) / 3);
+    mprintf("killed: %d frames on disk, %d in the header (RIFF size %d)\n", onDisk, dataSize / 3, riffSize);
+    assert_checkequal(modulo(dataSize, 3), 0);
+    assert_checkequal(riffSize, dataStart - 9 + dataSize);
+    assert_checktrue(dataSize / 3 <= onDisk);
+    assert_checktrue(dataSize / 3 >= onDisk - (3 * 48000 + 4096));
+    assert_checktrue(dataSize > 0);
     if unix("command -v soxi >/dev/null 2>&1") == 0 then
         assert_checkequal(unix(msprintf("soxi ''%s'' >/dev/null 2>&1", f)), 0);
     else
@@ -73,10 +104,32 @@ try
     exact = steps == 1 | steps == -65535;
     breaks = [0; find(~exact); size(y, 1)];
     longest = max(diff(breaks));
-    mprintf("killed 3 s into the recording: %d frames in the file, the longest run of the counter %d frames\n", ..
+    mprintf("killed 4 s into the recording: %d frames in the file, the longest run of the counter %d frames\n", ..
             info.frames, longest);
     assert_checktrue(info.frames >= 2 * 48000);
     assert_checktrue(longest >= 2 * 48000);
+
+    // Stereo, the counter on channel 1 and nothing on channel 2: each
+    // column of the latest frames is its own channel's. The look waits for
+    // 480 frames all fed by the helper (the counter is 0 once in 65536).
+    f2 = TMPDIR + "/stereo.wav";
+    pa_recordfile(f2, 48000, 2, jack);
+    look = [];
+    for i = 1:1200
+        look = pa_read(480);
+        if size(look, 1) == 480 then
+            if nnz(look) >= 479 then
+                break;
+            end
+        end
+        sleep(25);
+    end
+    pa_stop();
+    pa_wait();
+    assert_checkequal(size(look), [480, 2]);
+    assert_checkequal(look(:, 2), zeros(480, 1));
+    steps = diff(round(look(:, 1) * 32768));
+    assert_checktrue(and(steps == 1 | steps == -65535));
 catch
     failure = lasterror();
     if child <> [] then

@@ -81,16 +81,30 @@ r = pa_wait();
 [r, report] = pa_playrecwav(0.1 * ones(700, 2), 44100, 2, "filedev", "default");
 assert_checkequal(size(r), [700 2]);
 
-// A block stream: writes, reads, an interrupted-free end, and its refusals.
+// A block stream: writes, reads, an interrupted-free end, and its refusals;
+// a gap and dropped frames on purpose, so that pa_wait warns of both. The
+// file device has no clock: left alone until the first write has played and
+// its small input queue is full, the stream plays silence before the next
+// write (a gap) and drops what it records meanwhile.
 pa_open(44100, 2, 2, "buffer", 0.05);
 pa_write(0.25 * ones(3000, 2));
 r = pa_read(100);
 assert_checkequal(size(r), [100, 2]);
 r = pa_read();
-[active, frames, report] = pa_status();
+for k = 1:3000
+    [active, frames, report] = pa_status();
+    if report.queued == 0 & report.dropped > 0 then
+        break;
+    end
+    sleep(20);
+end
+sleep(100);
+pa_write(0.25 * ones(300, 2));
 pa_write([]);
 assert_checktrue(execstr("pa_write(ones(4, 3))", "errcatch") <> 0);
 [r, report] = pa_wait();
+assert_checktrue(report.starved > 0 & report.first_starved >= 3000);
+assert_checktrue(report.dropped > 0 & report.first_dropped >= 0);
 assert_checktrue(execstr("pa_read()", "errcatch") <> 0);
 pa_open(44100, 0, 1);
 r = pa_read(10);

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -527,6 +529,141 @@ TEST_F(BlockStream, QueuesAreMadeOnlyOnceTheDeviceHasTakenTheStream)
     EXPECT_EQ(fakepa::openBrackets(), 0);
     emuhost::heap().refuseSource.clear();
     EXPECT_EQ(open(sides(2, 2)), paNoError);
+}
+
+} // namespace
+
+namespace {
+
+// Every field of the report, by name, address and size: a field that still
+// holds the poison its memory was filled with before the call was never
+// written (the warning of gaps and drops would print those bytes).
+template <typename Check>
+void eachReportField(const sonoStreamReport &r, Check &&check)
+{
+#define SONO_REPORT_FIELD(name) check(#name, static_cast<const void *>(&r.name), sizeof r.name)
+    SONO_REPORT_FIELD(frames);
+    SONO_REPORT_FIELD(underflows);
+    SONO_REPORT_FIELD(overflows);
+    SONO_REPORT_FIELD(firstXrun);
+    SONO_REPORT_FIELD(inputLatency);
+    SONO_REPORT_FIELD(outputLatency);
+    SONO_REPORT_FIELD(sampleRate);
+    SONO_REPORT_FIELD(framesMoved);
+    SONO_REPORT_FIELD(outChannels);
+    SONO_REPORT_FIELD(inChannels);
+    SONO_REPORT_FIELD(outChannelsMapped);
+    SONO_REPORT_FIELD(inChannelsMapped);
+    SONO_REPORT_FIELD(blockSize);
+    SONO_REPORT_FIELD(requestedInputLatency);
+    SONO_REPORT_FIELD(requestedOutputLatency);
+    SONO_REPORT_FIELD(started);
+    SONO_REPORT_FIELD(onset);
+    SONO_REPORT_FIELD(inputOnset);
+    SONO_REPORT_FIELD(passes);
+    SONO_REPORT_FIELD(loop);
+    SONO_REPORT_FIELD(firstXrunFrame);
+    SONO_REPORT_FIELD(untilStopped);
+    SONO_REPORT_FIELD(blockStream);
+    SONO_REPORT_FIELD(written);
+    SONO_REPORT_FIELD(firstWritten);
+    SONO_REPORT_FIELD(queued);
+    SONO_REPORT_FIELD(starved);
+    SONO_REPORT_FIELD(firstStarved);
+    SONO_REPORT_FIELD(dropped);
+    SONO_REPORT_FIELD(firstDropped);
+    SONO_REPORT_FIELD(unread);
+#undef SONO_REPORT_FIELD
+    for (std::size_t k = 0; k < sizeof r.hostApi; ++k) {
+        check("hostApi", static_cast<const void *>(&r.hostApi[k]), 1);
+    }
+    for (int k = 0; k < SONO_MAX_MAPPED_CHANNELS; ++k) {
+        check("outChannelMap", static_cast<const void *>(&r.outChannelMap[k]), sizeof r.outChannelMap[k]);
+        check("inChannelMap", static_cast<const void *>(&r.inChannelMap[k]), sizeof r.inChannelMap[k]);
+    }
+}
+
+// The names of the fields of `r` that hold nothing but `poison` bytes.
+std::vector<std::string> poisonedFields(const sonoStreamReport &r, unsigned char poison)
+{
+    std::vector<std::string> names;
+    eachReportField(r, [&](const char *name, const void *at, std::size_t size) {
+        const auto *bytes = static_cast<const unsigned char *>(at);
+        if (std::all_of(bytes, bytes + size, [poison](unsigned char b) { return b == poison; }) &&
+            (names.empty() || names.back() != name)) {
+            names.emplace_back(name);
+        }
+    });
+    return names;
+}
+
+constexpr unsigned char kPoisons[] = {0xa5, 0x5a};
+
+// The live report, into memory filled with each poison in turn.
+void expectLiveReportWhole(const char *state)
+{
+    for (const unsigned char poison : kPoisons) {
+        sonoStreamReport report;
+        std::memset(&report, poison, sizeof report);
+        int active = -1;
+        (void)getBackgroundStreamReport(&active, &report);
+        EXPECT_EQ(poisonedFields(report, poison), std::vector<std::string>{}) << state;
+    }
+}
+
+TEST_F(BlockStream, EveryFieldOfEveryReportIsWrittenWhateverItsMemoryHeld)
+{
+    // No stream at all.
+    expectLiveReportWhole("no stream");
+    for (const unsigned char poison : kPoisons) {
+        sonoStreamReport report;
+        std::memset(&report, poison, sizeof report);
+        int frames = -1;
+        int channels = -1;
+        int error = -1;
+        EXPECT_EQ(waitBackgroundStream(&frames, &channels, &report, &error), nullptr);
+        EXPECT_EQ(poisonedFields(report, poison), std::vector<std::string>{}) << "wait without a stream";
+    }
+
+    // A block stream whose output ran dry between two writes and whose input
+    // queue dropped frames: the report of the warning, live and final.
+    std::vector<float> input(4000, 0.25f);
+    fakepa::script().input = input;
+    ASSERT_EQ(open(sides(1, 1)), paNoError);
+    const std::vector<double> y = counter(8, 1, 1);
+    int written = -1;
+    ASSERT_EQ(writeBlockStream(y.data(), 8, 1, &written), paNoError);
+    for (int look = 0; look < 12; ++look) { // past the 8 frames, and 48 frames into an input queue of 16
+        (void)live();
+    }
+    ASSERT_EQ(writeBlockStream(y.data(), 8, 1, &written), paNoError);
+    (void)live();
+    expectLiveReportWhole("a block stream with a gap and drops");
+    const sonoStreamReport seen = live();
+    EXPECT_GT(seen.starved, 0);
+    EXPECT_GT(seen.dropped, 0);
+    const unsigned char poison = kPoisons[0];
+    sonoStreamReport report;
+    std::memset(&report, poison, sizeof report);
+    int frames = -1;
+    int channels = -1;
+    int error = -1;
+    double *block = waitBackgroundStream(&frames, &channels, &report, &error);
+    if (block != nullptr) {
+        MyHeapFree(block, "test", __LINE__);
+    }
+    EXPECT_EQ(error, paNoError);
+    EXPECT_EQ(poisonedFields(report, poison), std::vector<std::string>{}) << "the final report";
+    EXPECT_GT(report.starved, 0);
+    EXPECT_GE(report.firstStarved, 8);
+    EXPECT_GT(report.dropped, 0);
+    EXPECT_EQ(report.firstDropped, 16);
+
+    // A stream that ended unread (stopped), looked at again.
+    ASSERT_EQ(open(sides(0, 1)), paNoError);
+    (void)live();
+    ASSERT_EQ(stopBackgroundStream(), paNoError);
+    expectLiveReportWhole("a stopped block stream");
 }
 
 } // namespace
