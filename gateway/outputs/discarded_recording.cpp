@@ -3,6 +3,8 @@
 #include "host_api.hpp"
 #include "sonocore.h"
 
+#include <cstdio>
+
 extern "C" {
 #include "configvariable_interface.h"
 #include "sciprint.h"
@@ -20,6 +22,8 @@ void warnAboutDiscardedRecording(const char *fname)
     sciprint(_("WARNING: %s: the ended stream's recording of %lld frames was never collected and is "
                "discarded; pa_wait() collects a recording.\n"),
              fname, frames);
+    // Flushed as the stream report's warnings are, to stay in order with stderr.
+    (void)std::fflush(stdout);
 }
 
 } // namespace sono

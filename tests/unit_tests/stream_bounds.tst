@@ -36,10 +36,10 @@ endfunction
 fast = d + "/fast.wav";
 sono_audiowrite(fast, zeros(10, 1), 1e9);
 cases = [
-    "pa_open(1e9)",                     "pa_open: error: ""Invalid sample rate"".";
+    "pa_open(1e9)",                     "pa_open: error: ""Invalid sample rate"": 1000000000 Hz is refused by output device";
     "pa_open(8000, 100000)",            "pa_open: error: ""Invalid number of channels"".";
     "pa_open(8000, 2, 100000)",         "pa_open: error: ""Invalid number of channels"".";
-    "pa_recordfile(d + ""/r.wav"", 1e9)", "pa_recordfile: error: ""Invalid sample rate"".";
+    "pa_recordfile(d + ""/r.wav"", 1e9)", "pa_recordfile: error: ""Invalid sample rate"": 1000000000 Hz is refused by input device";
     "pa_playfile(fast)",                "pa_playfile: " + fast + ": the device refuses the file''s rate of 1000000000 Hz.";
     "pa_playrecfile(fast, d + ""/r.wav"")", "pa_playrecfile: " + fast + ": the device refuses the file''s rate of 1000000000 Hz."
 ];
@@ -60,8 +60,11 @@ mputl(lines, script);
 out = unix_g(msprintf("bash -c ''ulimit -v 4000000; ALSA_CONFIG_PATH=%s scilab-cli -nb -quit -f %s 2>&1''", ..
                       getenv("ALSA_CONFIG_PATH"), script));
 for k = 1:size(cases, 1)
+    // A refused rate's hint goes on to name the rates the device takes, which
+    // the memory limit of that Scilab narrows: the message is checked up to there.
     told = out(grep(out, msprintf("case %d: ", k)));
-    assert_checkequal(told, msprintf("case %d: ", k) + cases(k, 2));
+    expected = msprintf("case %d: ", k) + cases(k, 2);
+    assert_checkequal(part(told, 1:length(expected)), expected);
     assert_checkequal(out(grep(out, msprintf("alive %d: ", k))), msprintf("alive %d: F 100", k));
 end
 
