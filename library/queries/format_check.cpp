@@ -58,6 +58,24 @@ PaError checkedInBracket(const PaDeviceInfo *info, int device, int channels, int
     return code == paFormatIsSupported ? 0 : code;
 }
 
+// Runs `check` on `device` as the engines describe it (their own device
+// check, so that the answer is theirs), inside a bracket of its own: what
+// `check` answers, or the code that refused the bracket or the device.
+template <typename Check>
+int withStreamDevice(int device, Check check)
+{
+    const sono::StreamBracket bracket;
+    if (!bracket.isOpen()) {
+        return bracket.status();
+    }
+    PaError refusal = paNoError;
+    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
+    if (info == nullptr) {
+        return refusal;
+    }
+    return check(info);
+}
+
 } // namespace
 
 int isFormatSupported(int device, int channels, int sampleRate, int input)
@@ -68,39 +86,23 @@ int isFormatSupported(int device, int channels, int sampleRate, int input)
 int isFormatSupportedWithOptions(int device, int channels, int sampleRate, int input,
                                  const sonoStreamOptions *options)
 {
-    const sono::StreamBracket bracket;
-    if (!bracket.isOpen()) {
-        return bracket.status();
-    }
-    // The engines' own device check and parameters, so that the answer is
-    // theirs.
-    PaError refusal = paNoError;
-    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
-    if (info == nullptr) {
-        return refusal;
-    }
-    return checkedInBracket(info, device, channels, sampleRate, input, options);
+    return withStreamDevice(device, [&](const PaDeviceInfo *info) {
+        return checkedInBracket(info, device, channels, sampleRate, input, options);
+    });
 }
 
 int getAcceptedStandardRates(int device, int channels, int input, const sonoStreamOptions *options,
                              int *accepted, double *defaultRate)
 {
     *defaultRate = 0.0;
-    const sono::StreamBracket bracket;
-    if (!bracket.isOpen()) {
-        return bracket.status();
-    }
-    PaError refusal = paNoError;
-    const PaDeviceInfo *info = sono::deviceForStream(device, &refusal);
-    if (info == nullptr) {
-        return refusal;
-    }
-    *defaultRate = info->defaultSampleRate;
-    int count = 0;
-    for (const int rate : kStandardRates) {
-        if (checkedInBracket(info, device, channels, rate, input, options) == 0) {
-            accepted[count++] = rate;
+    return withStreamDevice(device, [&](const PaDeviceInfo *info) {
+        *defaultRate = info->defaultSampleRate;
+        int count = 0;
+        for (const int rate : kStandardRates) {
+            if (checkedInBracket(info, device, channels, rate, input, options) == 0) {
+                accepted[count++] = rate;
+            }
         }
-    }
-    return count;
+        return count;
+    });
 }
