@@ -1,5 +1,6 @@
 #include "deadline_calls.hpp"
 
+#include "fork_handler.hpp"
 #include "jack_server_probe.hpp"
 #include "stream_timing.hpp"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -77,7 +77,7 @@ Worker *worker()
         return current;
     }
     if (!forkHandlerSet) {
-        forkHandlerSet = pthread_atfork(nullptr, nullptr, forgetWorkerInChild) == 0;
+        forkHandlerSet = runInForkedChild(forgetWorkerInChild);
     }
     auto *fresh = new (std::nothrow) Worker();
     if (fresh == nullptr) {
