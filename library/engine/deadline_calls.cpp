@@ -140,7 +140,10 @@ DeadlineResult stopAndClose(PaStream *stream, bool abort, bool jack)
         return {paDeviceUnavailable, true};
     }
     const DeadlineResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream);
-    if (stopped.stuck || stopped.code != paNoError) {
+    // A stream that completed itself may already count as stopped (PortAudio's
+    // WASAPI answers paStreamIsStopped for it): stopped either way, so it is
+    // closed.
+    if (stopped.stuck || (stopped.code != paNoError && stopped.code != paStreamIsStopped)) {
         return stopped;
     }
     if (serverGone()) {
