@@ -94,9 +94,12 @@ TEST_F(WinePortAudio, ListsMmeDirectSoundAndWasapiButNoKernelStreaming)
 
 struct PlayCase {
     const char *hostApi;
-    // Whether the whole matrix reaches the device: PortAudio 19.6's WASAPI
-    // ends a stream whose callback completed it without playing out what
-    // Wine still holds, so a tail of the matrix is lost there.
+    // Whether the whole matrix reaches the device. MME's end waits for every
+    // buffer Wine has taken. PortAudio 19.6's WASAPI ends a stream that its
+    // callback completed without playing out what Wine still holds, and its
+    // DirectSound judges the end from a buffer position that a device
+    // without a clock runs past: a tail may be lost on those two (measured:
+    // 704 frames on WASAPI, 0 to 1650 on DirectSound).
     bool whole;
 };
 
@@ -163,7 +166,7 @@ TEST_P(PlayThroughWine, TheFileHoldsTheMatrixAsSixteenBitSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachHostApi, PlayThroughWine,
-                         ::testing::Values(PlayCase{"MME", true}, PlayCase{"Windows DirectSound", true},
+                         ::testing::Values(PlayCase{"MME", true}, PlayCase{"Windows DirectSound", false},
                                            PlayCase{"Windows WASAPI", false}));
 
 class RecordThroughWine : public WinePortAudio, public ::testing::WithParamInterface<const char *> {};
