@@ -7,8 +7,9 @@ namespace {
 // The Scilab 6.1.1 modules that export what host_functions.def lists (its
 // `dll` column), and those that ilib_build links a toolbox with besides.
 constexpr const wchar_t *kScilabModules[] = {
-    L"api_scilab.dll", L"ast.dll", L"output_stream.dll", L"libmex.dll", L"libintl.dll", L"core.dll",
-    L"scilab_windows.dll", L"call_scilab.dll", L"fileio.dll", L"string.dll",
+    L"api_scilab.dll", L"ast.dll",    L"output_stream.dll",  L"libmex.dll",
+    L"libintl.dll",    L"core.dll",   L"scilab_windows.dll", L"call_scilab.dll",
+    L"fileio.dll",     L"string.dll",
 };
 
 void *exported(HMODULE module, const char *name)

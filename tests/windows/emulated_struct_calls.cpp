@@ -11,13 +11,17 @@ extern "C" {
 
 scilabVar scilab_internal_createStruct_unsafe(scilabEnv) { return nullptr; }
 scilabStatus scilab_internal_addField_unsafe(scilabEnv, scilabVar, const wchar_t *) { return STATUS_ERROR; }
-scilabStatus scilab_internal_setStructMatrix2dData_unsafe(scilabEnv, scilabVar, const wchar_t *, int, int, scilabVar)
+scilabStatus scilab_internal_setStructMatrix2dData_unsafe(scilabEnv, scilabVar, const wchar_t *, int, int,
+                                                          scilabVar)
 {
     return STATUS_ERROR;
 }
 scilabVar scilab_internal_createDouble_unsafe(scilabEnv, double) { return nullptr; }
 scilabVar scilab_internal_createDoubleMatrix2d_unsafe(scilabEnv, int, int, int) { return nullptr; }
-scilabStatus scilab_internal_setDoubleArray_unsafe(scilabEnv, scilabVar, const double *) { return STATUS_ERROR; }
+scilabStatus scilab_internal_setDoubleArray_unsafe(scilabEnv, scilabVar, const double *)
+{
+    return STATUS_ERROR;
+}
 scilabVar scilab_internal_createEmptyMatrix_unsafe(scilabEnv) { return nullptr; }
 scilabVar scilab_internal_createString_unsafe(scilabEnv, const wchar_t *) { return nullptr; }
 

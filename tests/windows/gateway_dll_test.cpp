@@ -25,7 +25,8 @@ protected:
     {
         gateway_ = LoadLibraryW(L"libsonogate.dll");
         ASSERT_NE(gateway_, nullptr) << "LoadLibrary failed: " << GetLastError();
-        entry_ = reinterpret_cast<int (*)(wchar_t *)>(reinterpret_cast<void *>(GetProcAddress(gateway_, "sonogate")));
+        entry_ = reinterpret_cast<int (*)(wchar_t *)>(
+            reinterpret_cast<void *>(GetProcAddress(gateway_, "sonogate")));
         ASSERT_NE(entry_, nullptr);
     }
 
@@ -64,7 +65,8 @@ emuhost::StackContext GatewayDll::context_;
 
 TEST_F(GatewayDll, ExportsTheEntriesScilabBinds)
 {
-    for (const char *name : {"sonogate", "sonogate_", "commandTable", "sci_pa_playwav", "sci_pa_getversion"}) {
+    for (const char *name :
+         {"sonogate", "sonogate_", "commandTable", "sci_pa_playwav", "sci_pa_getversion"}) {
         EXPECT_NE(GetProcAddress(gateway_, name), nullptr) << name;
     }
     (void)entry_(const_cast<wchar_t *>(L"not_ours"));
@@ -83,7 +85,8 @@ TEST_F(GatewayDll, AnswersTheVersionQueries)
     call("pa_getversiontext", {});
     ASSERT_NE(emuhost::output(1), nullptr);
     ASSERT_EQ(emuhost::output(1)->strings.size(), 1u);
-    EXPECT_EQ(emuhost::output(1)->strings[0].rfind("PortAudio V19.6.0-devel", 0), 0u) << emuhost::output(1)->strings[0];
+    EXPECT_EQ(emuhost::output(1)->strings[0].rfind("PortAudio V19.6.0-devel", 0), 0u)
+        << emuhost::output(1)->strings[0];
     // The text's block came from the host's heap and went back to it.
     EXPECT_GE(emuhost::heap().allocations, 1);
     EXPECT_TRUE(emuhost::host().errors.empty());
@@ -122,16 +125,19 @@ TEST_P(GatewayDllRefusal, GivesTheLinuxMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Each, GatewayDllRefusal,
-    ::testing::Values(
-        Refusal{"pa_playwav", [] { return std::vector<Value>{Value::text("y")}; }, 1,
-                "pa_playwav: Wrong type for input argument #1: A matrix expected.\n"},
-        Refusal{"pa_playwav",
-                [] { return std::vector<Value>{Value::matrix(2, 1, {0.0, 0.0}), Value::scalar(8000),
-                                               Value::scalar(999)}; },
-                1, "pa_playwav: error: \"Invalid device\".\n"},
-        Refusal{"pa_recordwav",
-                [] { return std::vector<Value>{Value::scalar(8), Value::scalar(8000), Value::scalar(1),
-                                               Value::scalar(999)}; },
-                1, "pa_recordwav: error: \"Invalid device\".\n"}));
+    ::testing::Values(Refusal{"pa_playwav", [] { return std::vector<Value>{Value::text("y")}; }, 1,
+                              "pa_playwav: Wrong type for input argument #1: A matrix expected.\n"},
+                      Refusal{"pa_playwav",
+                              [] {
+                                  return std::vector<Value>{Value::matrix(2, 1, {0.0, 0.0}),
+                                                            Value::scalar(8000), Value::scalar(999)};
+                              },
+                              1, "pa_playwav: error: \"Invalid device\".\n"},
+                      Refusal{"pa_recordwav",
+                              [] {
+                                  return std::vector<Value>{Value::scalar(8), Value::scalar(8000),
+                                                            Value::scalar(1), Value::scalar(999)};
+                              },
+                              1, "pa_recordwav: error: \"Invalid device\".\n"}));
 
 } // namespace

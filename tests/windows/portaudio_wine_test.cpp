@@ -127,7 +127,9 @@ TEST_P(PlayThroughWine, TheFileHoldsTheMatrixAsSixteenBitSamples)
     const std::vector<std::int16_t> played = readSamples(wineDir() + "/played.raw");
     ASSERT_EQ(played.size() % kStride, 0u);
     const std::size_t frames = played.size() / kStride;
-    const auto silentAt = [&](std::size_t f) { return played[f * kStride] == 0 && played[f * kStride + 1] == 0; };
+    const auto silentAt = [&](std::size_t f) {
+        return played[f * kStride] == 0 && played[f * kStride + 1] == 0;
+    };
     std::size_t first = 0;
     while (first < frames && silentAt(first)) {
         ++first;
@@ -143,7 +145,8 @@ TEST_P(PlayThroughWine, TheFileHoldsTheMatrixAsSixteenBitSamples)
             break;
         }
         for (int ch = 0; ch < kChannels; ++ch) {
-            const int difference = std::abs(played[at * kStride + static_cast<std::size_t>(ch)] - patternAt(landed, ch));
+            const int difference =
+                std::abs(played[at * kStride + static_cast<std::size_t>(ch)] - patternAt(landed, ch));
             worst = std::max(worst, difference);
             changed += difference != 0 ? 1 : 0;
         }
@@ -152,10 +155,11 @@ TEST_P(PlayThroughWine, TheFileHoldsTheMatrixAsSixteenBitSamples)
     for (std::size_t f = first + static_cast<std::size_t>(landed); f < frames; ++f) {
         after += silentAt(f) ? 0u : 1u;
     }
-    std::printf("| %s | %d Hz, 16 bits | %zu silent frames first | %d of %d frames | %d of %d samples off, by at "
-                "most %d x 2^-15 | %zu silent frames after |\n",
-                c.hostApi, kRate, first, landed, kFrames, changed, landed * kChannels, worst,
-                frames - first - static_cast<std::size_t>(landed));
+    std::printf(
+        "| %s | %d Hz, 16 bits | %zu silent frames first | %d of %d frames | %d of %d samples off, by at "
+        "most %d x 2^-15 | %zu silent frames after |\n",
+        c.hostApi, kRate, first, landed, kFrames, changed, landed * kChannels, worst,
+        frames - first - static_cast<std::size_t>(landed));
     EXPECT_LE(worst, kConversionSteps);
     EXPECT_EQ(after, 0u) << "sound after the matrix's frames";
     if (c.whole) {
@@ -229,9 +233,10 @@ TEST_P(RecordThroughWine, RecordsTheFileDevicesInputInOrder)
         }
         previous = at;
     }
-    std::printf("| %s input | %d frames: %d silent, %d not the input's, %d out of order | %d gaps, %ld input frames "
-                "left out |\n",
-                GetParam(), frames, silent, foreign, backwards, gaps, skipped);
+    std::printf(
+        "| %s input | %d frames: %d silent, %d not the input's, %d out of order | %d gaps, %ld input frames "
+        "left out |\n",
+        GetParam(), frames, silent, foreign, backwards, gaps, skipped);
     // How many frames Wine leaves out or gives twice depends on how fast
     // the machine reads a device without a clock: told, not judged.
     EXPECT_EQ(foreign, 0);
@@ -290,7 +295,8 @@ TEST_P(SoundFileOnWindows, RoundTripsUnderItsUnicodeName)
                 w.push_back(static_cast<wchar_t>(b));
                 i += 1;
             } else {
-                w.push_back(static_cast<wchar_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(path[i + 1]) & 0x3F)));
+                w.push_back(static_cast<wchar_t>(((b & 0x1F) << 6) |
+                                                 (static_cast<unsigned char>(path[i + 1]) & 0x3F)));
                 i += 2;
             }
         }
@@ -304,11 +310,12 @@ TEST_P(SoundFileOnWindows, RoundTripsUnderItsUnicodeName)
     std::printf("| %s | %s, %s |\n", c.name, info.format, info.subtype);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFormat, SoundFileOnWindows,
-                         ::testing::Values(FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.wav", 16, 0.0},
-                                           FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.flac", 16, 0.0},
-                                           FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.ogg", SONO_BITS_DEFAULT, 1.0},
-                                           FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.opus", SONO_BITS_DEFAULT, 1.0},
-                                           FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.mp3", SONO_BITS_DEFAULT, 1.0}));
+INSTANTIATE_TEST_SUITE_P(
+    EachFormat, SoundFileOnWindows,
+    ::testing::Values(FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.wav", 16, 0.0},
+                      FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.flac", 16, 0.0},
+                      FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.ogg", SONO_BITS_DEFAULT, 1.0},
+                      FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.opus", SONO_BITS_DEFAULT, 1.0},
+                      FileCase{"\xc3\xa9t\xc3\xa9_\xc5\x9b.mp3", SONO_BITS_DEFAULT, 1.0}));
 
 } // namespace

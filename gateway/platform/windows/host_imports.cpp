@@ -27,7 +27,8 @@ namespace {
 // As Scilab's own printers: one message of at most this many bytes.
 constexpr int kMessageBytes = 4096;
 
-#define SONO_HOST_FUNCTION(dll, result, name, parameters, arguments) result(*bound_##name) parameters = nullptr;
+#define SONO_HOST_FUNCTION(dll, result, name, parameters, arguments)                                         \
+    result(*bound_##name) parameters = nullptr;
 #define SONO_HOST_PRINTER(dll, name) decltype(&::name) bound_##name = nullptr;
 #define SONO_HOST_ALLOCATOR(dll, result, name, parameters)
 #include "host_functions.def"
@@ -60,7 +61,7 @@ bool sono::bindHostFunctions()
 
 extern "C" {
 
-#define SONO_HOST_FUNCTION(dll, result, name, parameters, arguments)                                     \
+#define SONO_HOST_FUNCTION(dll, result, name, parameters, arguments)                                         \
     result name parameters { return bound_##name arguments; }
 #define SONO_HOST_PRINTER(dll, name)
 #include "host_functions.def"

@@ -3,6 +3,6 @@
 
 namespace sono {
 
-bool runInForkedChild(void (*/*handler*/)()) { return true; }
+bool runInForkedChild(void (* /*handler*/)()) { return true; }
 
 } // namespace sono
