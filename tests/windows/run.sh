@@ -64,7 +64,7 @@ PY
 export ALSA_CONFIG_PATH=$run/asound.conf SONO_WINE_DIR="Z:$run"
 
 status=0
-for program in sono_unit_tests sono_gateway_dll_tests sono_wine_portaudio_tests; do
+for program in sono_unit_tests sono_gateway_dll_tests sono_gateway_dll_refusal_tests sono_wine_portaudio_tests; do
     log=$run/$program.log
     start=$(date +%s)
     if (cd "$bin" && timeout 600 "$wine" "$program.exe" --gtest_brief=1 >"$log" 2>&1); then
