@@ -13,7 +13,9 @@
 extern "C" {
 #endif
 
+#ifndef SONOGATE_API
 #define SONOGATE_API __attribute__((visibility("default")))
+#endif
 
 /* A command function, as the host's interface routine runs it. */
 typedef int (*CommandFunction)(char *fname, int fnameLength);

@@ -1,14 +1,9 @@
 #include "sonohost.h"
 
-#include <cstdlib>
 #include <cstring>
 
 ComRecord com_;
 StrCtx *pvApiCtx = nullptr;
-
-void *MyHeapAlloc(size_t size, const char * /*file*/, int /*line*/) { return std::malloc(size); }
-
-void MyHeapFree(void *block, const char * /*file*/, int /*line*/) { std::free(block); }
 
 char *strdup_windows(const char *text)
 {

@@ -12,7 +12,9 @@
 extern "C" {
 #endif
 
+#ifndef SONOHOST_API
 #define SONOHOST_API __attribute__((visibility("default")))
+#endif
 
 /* The host's API context record as a host that dispatches by number keeps it.
  * Scilab's api_scilab.h declares the same record; include it first. */

@@ -23,6 +23,9 @@ function [state, dir, varargout] = sono_virtualdevice(varargin)
     if argn(1) > 2 then
         error(78, msprintf("%s: Wrong number of output arguments: %d to %d expected.", name, 0, 2));
     end
+    if getos() == "Windows" then
+        error(msprintf("%s: the virtual device is ALSA''s (Linux), which Windows has not; play and record on a device of pa_deviceinfo().", name));
+    end
     dir = TMPDIR + "/sono_virtualdevice";
     conf = dir + "/asound.conf";
     if argn(2) == 1 then

@@ -7,6 +7,9 @@ function file = sono_virtualdevice_input(y)
     if argn(2) <> 1 then
         error(msprintf("%s: Wrong number of input arguments: %d expected.", "sono_virtualdevice_input", 1));
     end
+    if getos() == "Windows" then
+        error(msprintf("%s: the virtual device is ALSA''s (Linux), which Windows has not.", "sono_virtualdevice_input"));
+    end
     if typeof(y) <> "constant" | ~isreal(y) then
         error(msprintf("%s: Wrong type for input argument #%d: A real matrix expected.", "sono_virtualdevice_input", 1));
     end

@@ -14,6 +14,9 @@ function [y, file] = sono_virtualdevice_played(channels, rate)
     if argn(2) < 1 | argn(2) > 2 then
         error(msprintf("%s: Wrong number of input arguments: %d to %d expected.", fname, 1, 2));
     end
+    if getos() == "Windows" then
+        error(msprintf("%s: the virtual device is ALSA''s (Linux), which Windows has not.", fname));
+    end
     if typeof(channels) <> "constant" | size(channels, "*") <> 1 | channels < 1 | channels <> floor(channels) then
         error(msprintf("%s: Wrong value for input argument #%d: A positive integer expected.", fname, 1));
     end

@@ -9,6 +9,7 @@
 #include "struct_output.hpp"
 
 #include "host_api.hpp"
+#include "unstored_value.hpp"
 
 #include "gatewaystruct.hxx"
 
@@ -41,7 +42,7 @@ scilabVar valueOf(scilabEnv env, const StructField &field)
     }
     scilabVar row = scilab_createDoubleMatrix2d(env, 1, field.rowLength, 0);
     if (row != nullptr && scilab_setDoubleArray(env, row, field.row) != STATUS_OK) {
-        delete reinterpret_cast<types::InternalType *>(row);
+        dropUnstoredValue(row);
         return nullptr;
     }
     return row;
@@ -67,8 +68,8 @@ bool createStruct(int position, const StructField *fields, int count)
         const bool stored = value != nullptr && scilab_addField(env, record, name.c_str()) == STATUS_OK &&
                             scilab_setStructMatrix2dData(env, record, name.c_str(), 0, 0, value) == STATUS_OK;
         if (!stored) {
-            delete reinterpret_cast<types::InternalType *>(value);
-            delete reinterpret_cast<types::InternalType *>(record);
+            dropUnstoredValue(value);
+            dropUnstoredValue(record);
             return false;
         }
     }

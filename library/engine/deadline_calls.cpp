@@ -1,5 +1,6 @@
 #include "deadline_calls.hpp"
 
+#include "fork_handler.hpp"
 #include "jack_server_probe.hpp"
 #include "stream_timing.hpp"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -77,7 +77,7 @@ Worker *worker()
         return current;
     }
     if (!forkHandlerSet) {
-        forkHandlerSet = pthread_atfork(nullptr, nullptr, forgetWorkerInChild) == 0;
+        forkHandlerSet = runInForkedChild(forgetWorkerInChild);
     }
     auto *fresh = new (std::nothrow) Worker();
     if (fresh == nullptr) {
@@ -140,7 +140,10 @@ DeadlineResult stopAndClose(PaStream *stream, bool abort, bool jack)
         return {paDeviceUnavailable, true};
     }
     const DeadlineResult stopped = callWithin(abort ? Pa_AbortStream : Pa_StopStream, stream);
-    if (stopped.stuck || stopped.code != paNoError) {
+    // A stream that completed itself may already count as stopped (PortAudio's
+    // WASAPI answers paStreamIsStopped for it): stopped either way, so it is
+    // closed.
+    if (stopped.stuck || (stopped.code != paNoError && stopped.code != paStreamIsStopped)) {
         return stopped;
     }
     if (serverGone()) {

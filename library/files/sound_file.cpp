@@ -1,5 +1,7 @@
 #include "sound_file.hpp"
 
+#include "sound_file_open.hpp"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -61,7 +63,7 @@ bool SoundFile::openForWriting(const std::string &path, const FileFormat &format
                   std::to_string(sampleRate) + " Hz";
         return false;
     }
-    file_ = sf_open(path.c_str(), SFM_WRITE, &info_);
+    file_ = openSoundFileNamed(path.c_str(), SFM_WRITE, &info_);
     if (file_ == nullptr) {
         *reason = sf_strerror(nullptr);
         return false;
@@ -84,7 +86,7 @@ bool SoundFile::openForWriting(const std::string &path, const FileFormat &format
 bool SoundFile::openForReading(const std::string &path, std::string *reason)
 {
     info_ = SF_INFO{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    file_ = openSoundFileNamed(path.c_str(), SFM_READ, &info_);
     if (file_ == nullptr) {
         *reason = sf_strerror(nullptr);
         return false;

@@ -20,7 +20,9 @@
 extern "C" {
 #endif
 
+#ifndef SONOCORE_API
 #define SONOCORE_API __attribute__((visibility("default")))
+#endif
 
 /* --- Starting PortAudio ------------------------------------------------- */
 /* PortAudio 19.6 aborts the process when ALSA_CONFIG_PATH gives alsa-lib a

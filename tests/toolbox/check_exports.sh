@@ -46,5 +46,25 @@ commands=$("$(dirname "$0")/command_names.sh" "$root")
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)
 expect libsonohost.so MyHeapAlloc MyHeapFree strdup_windows com_ pvApiCtx
 
-[ "$status" -eq 0 ] && echo "exports: 3 passed, 0 failed"
+# What the gateway imports from the host is what host/host_functions.def,
+# the one list of Scilab's functions the toolbox calls, names (with the
+# audio library's and libsonohost's names; versioned names are the C and C++
+# libraries', gettext among them).
+listed=$(printf '%s\n' '#define SONO_HOST_FUNCTION(dll, result, name, parameters, arguments) name' \
+    '#define SONO_HOST_PRINTER(dll, name) name' '#define SONO_HOST_ALLOCATOR(dll, result, name, parameters)' \
+    '#include "host_functions.def"' | cpp -P -I "$root/host" | tr -s ' \t' '\n' | grep .)
+ours=$( (nm -D --defined-only "$libdir/libsonocore.so"; nm -D --defined-only "$libdir/libsonohost.so") | awk '{ print $3 }')
+imported=$(nm -D --undefined-only "$libdir/libsonogate.so" | awk '$1 == "U" && $2 !~ /@/ { print $2 }' | sort -u)
+unlisted=$(comm -23 <(echo "$imported") <( (echo "$listed"; echo "$ours") | sort -u))
+if [ -n "$unlisted" ]; then
+    echo "FAIL libsonogate.so imports what host/host_functions.def does not list: $(echo $unlisted)"
+    status=1
+fi
+unused=$(comm -13 <(echo "$imported") <(echo "$listed" | grep -vx gettext | sort -u))
+if [ -n "$unused" ]; then
+    echo "FAIL host/host_functions.def lists what libsonogate.so does not import: $(echo $unused)"
+    status=1
+fi
+
+[ "$status" -eq 0 ] && echo "exports: 4 passed, 0 failed"
 exit "$status"

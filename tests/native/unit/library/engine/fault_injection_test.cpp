@@ -198,4 +198,30 @@ TEST_P(FaultInjection, GivesTheCodeEndsTheBracketAndLeavesTheNextCallWorking)
 INSTANTIATE_TEST_SUITE_P(EveryCall, FaultInjection, ::testing::ValuesIn(injections()),
                          [](const auto &p) { return p.param.c.name + "_" + std::to_string(-p.param.code); });
 
+// PortAudio's WASAPI counts a stream whose callback completed it as stopped,
+// so Pa_StopStream answers paStreamIsStopped there (ALSA, JACK and MME stop
+// it again and answer paNoError): the play and the recording end well all
+// the same, and the stream is closed.
+class StreamThatStoppedItself : public DoublesTest {
+protected:
+    void SetUp() override
+    {
+        DoublesTest::SetUp();
+        fakepa::script().devices = {device("only")};
+        fakepa::script().defaultInput = 0;
+        fakepa::script().defaultOutput = 0;
+    }
+};
+
+TEST_F(StreamThatStoppedItself, EndsWellAndIsClosed)
+{
+    for (const auto &[name, run] : {std::pair<std::string, Operation>{"play", play}, {"record", record}}) {
+        testlog::clear();
+        fakepa::failCall("Pa_StopStream", paStreamIsStopped, 1);
+        EXPECT_EQ(run(), paNoError) << name;
+        EXPECT_EQ(testlog::countOf("Pa_CloseStream"), 1) << name;
+        EXPECT_EQ(fakepa::openBrackets(), 0) << name;
+    }
+}
+
 } // namespace
