@@ -85,9 +85,11 @@ assert_checkequal(size(r), [700 2]);
 // a gap and dropped frames on purpose, so that pa_wait warns of both. The
 // file device has no clock: left alone until the first write has played and
 // its small input queue is full, the stream plays silence before the next
-// write (a gap) and drops what it records meanwhile.
+// write (a gap) and drops what it records meanwhile. The first write fits in
+// the queue (2205 frames), so that it is queued whole before it plays, however
+// slowly this machine runs Scilab under valgrind: the gap follows it.
 pa_open(44100, 2, 2, "buffer", 0.05);
-pa_write(0.25 * ones(3000, 2));
+pa_write(0.25 * ones(1500, 2));
 r = pa_read(100);
 assert_checkequal(size(r), [100, 2]);
 r = pa_read();
@@ -103,7 +105,7 @@ pa_write(0.25 * ones(300, 2));
 pa_write([]);
 assert_checktrue(execstr("pa_write(ones(4, 3))", "errcatch") <> 0);
 [r, report] = pa_wait();
-assert_checktrue(report.starved > 0 & report.first_starved >= 3000);
+assert_checktrue(report.starved > 0 & report.first_starved >= report.first_written + 1500);
 assert_checktrue(report.dropped > 0 & report.first_dropped >= 0);
 assert_checktrue(execstr("pa_read()", "errcatch") <> 0);
 pa_open(44100, 0, 1);

@@ -9,11 +9,13 @@
 #include "sonocore.h"
 #include "sonogate.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -282,9 +284,15 @@ protected:
         fakepa::script().defaultOutput = 1;
         fakepa::script().buffersPerCheck = 64;
 
-        std::string pattern = ::testing::TempDir() + "sono-one-start-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        // A folder of this test's own, named by a counter and the clock, on
+        // both platforms the tests build for.
+        static unsigned made = 0;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        folder_ =
+            ::testing::TempDir() + "sono-one-start-" + std::to_string(stamp) + "-" + std::to_string(++made);
+        std::error_code failed;
+        ASSERT_TRUE(std::filesystem::create_directory(folder_, failed))
+            << folder_ << ": " << failed.message();
         const std::vector<double> samples(480, 0.25);
         ASSERT_EQ(writeSoundFile(played().c_str(), samples.data(), 480, 1, 48000, SONO_BITS_FLOAT, nullptr),
                   0);
@@ -292,9 +300,8 @@ protected:
     void TearDown() override
     {
         releaseBackgroundStream();
-        (void)std::remove(played().c_str());
-        (void)std::remove(recorded().c_str());
-        (void)rmdir(folder_.c_str());
+        std::error_code ignored;
+        (void)std::filesystem::remove_all(folder_, ignored);
         DoublesTest::TearDown();
     }
     std::string played() const { return folder_ + "/played.wav"; }
