@@ -23,7 +23,7 @@ public:
             } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 // Kept under the name the repetitions share, with _median.
                 nanoseconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * 1e-9 / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             }
         }
         ConsoleReporter::ReportRuns(runs);
