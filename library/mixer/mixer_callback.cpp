@@ -205,15 +205,17 @@ void Mixer::mixChunk(float *out, std::int64_t chunkFirst, std::size_t chunkFrame
 void Mixer::publish(std::int64_t first, std::size_t frames, const PaStreamCallbackTimeInfo *time) noexcept
 {
     const double unknown = std::numeric_limits<double>::quiet_NaN();
+    // A sequence lock of sequentially consistent operations alone (no
+    // fences, which ThreadSanitizer cannot follow): a reader that sees the
+    // same even count before and after its loads read one buffer's values.
     const std::uint64_t serial = positionSerial_.load(std::memory_order_relaxed);
-    positionSerial_.store(serial + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    bufferFirst_.store(first, std::memory_order_relaxed);
-    bufferFrames_.store(static_cast<std::int64_t>(frames), std::memory_order_relaxed);
-    bufferDacTime_.store(time != nullptr ? time->outputBufferDacTime : unknown, std::memory_order_relaxed);
-    callbackTime_.store(time != nullptr ? time->currentTime : unknown, std::memory_order_relaxed);
-    oversPublished_.store(overs_, std::memory_order_relaxed);
-    positionSerial_.store(serial + 2, std::memory_order_release);
+    positionSerial_.store(serial + 1);
+    bufferFirst_.store(first);
+    bufferFrames_.store(static_cast<std::int64_t>(frames));
+    bufferDacTime_.store(time != nullptr ? time->outputBufferDacTime : unknown);
+    callbackTime_.store(time != nullptr ? time->currentTime : unknown);
+    oversPublished_.store(overs_);
+    positionSerial_.store(serial + 2);
 }
 
 void Mixer::mixInto(float *interleaved, std::size_t frames, std::size_t streamChannels,

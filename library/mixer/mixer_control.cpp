@@ -390,17 +390,16 @@ MixerPosition Mixer::position() const noexcept
 {
     MixerPosition p;
     for (;;) {
-        const std::uint64_t before = positionSerial_.load(std::memory_order_acquire);
+        const std::uint64_t before = positionSerial_.load();
         if ((before & 1U) != 0) {
             continue; // the audio thread is rewriting it: a few stores
         }
-        p.bufferFirstFrame = bufferFirst_.load(std::memory_order_relaxed);
-        p.bufferFrames = bufferFrames_.load(std::memory_order_relaxed);
-        p.bufferDacTime = bufferDacTime_.load(std::memory_order_relaxed);
-        p.callbackTime = callbackTime_.load(std::memory_order_relaxed);
-        p.overs = oversPublished_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (positionSerial_.load(std::memory_order_relaxed) == before) {
+        p.bufferFirstFrame = bufferFirst_.load();
+        p.bufferFrames = bufferFrames_.load();
+        p.bufferDacTime = bufferDacTime_.load();
+        p.callbackTime = callbackTime_.load();
+        p.overs = oversPublished_.load();
+        if (positionSerial_.load() == before) {
             break;
         }
     }
