@@ -33,6 +33,8 @@ set(SONO_UNIT_TESTS
   unit/gateway/commands/one_start_test.cpp
   unit/gateway/hints_test.cpp
   unit/library/portaudio/portaudio_start_test.cpp
+  unit/library/mixer/mixer_test.cpp
+  unit/library/mixer/mixer_realtime_test.cpp
 )
 set(SONO_UNIT_TESTS_POSIX
   unit/library/platform/alsa_config_test.cpp

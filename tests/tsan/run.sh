@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The integration tests that play and record on a JACK dummy server (started
 # by the tests), built with ThreadSanitizer (SONO_TSAN): the callback runs on
-# PortAudio's audio thread while the engine waits on the caller's. Any report
+# PortAudio's audio thread while the engine waits on the caller's; and the
+# mixer's unit tests of two threads. Any report
 # fails the run; each one is printed.
 #   usage: run.sh TSAN_BUILD_DIR
 set -u
@@ -22,6 +23,13 @@ TSAN_OPTIONS="log_path=$work/tsan exitcode=66 halt_on_error=0 second_deadlock_st
     "$build/bin/sono_integration_tests" --gtest_brief=1 --gtest_filter='*OnJack*' \
     >"$work/out.txt" 2>&1
 status=$?
+# The mixer's audio thread mixing while the interpreter's thread schedules
+# and cancels, on the test doubles.
+if [ -x "$build/bin/sono_unit_tests" ]; then
+    TSAN_OPTIONS="log_path=$work/tsan exitcode=66 halt_on_error=0 second_deadlock_stack=1" \
+        "$build/bin/sono_unit_tests" --gtest_brief=1 --gtest_filter='MixerRealtime.*' >>"$work/out.txt" 2>&1 ||
+        status=$?
+fi
 grep -v '^ALSA lib\|^Cannot connect\|^jack server\|^JackShm' "$work/out.txt" | tail -n 5
 if compgen -G "$work/tsan.*" >/dev/null; then
     cat "$work"/tsan.*

@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints how each measure compares with its goal:
-// a conversion within 1.5 times a copy of its output bytes, and the playback
-// callback below 1 % of a buffer's real-time length.
+// a conversion within 1.5 times a copy of its output bytes, the playback
+// callback below 1 % of a buffer's real-time length, and the mixer's
+// callback as fast with 10,000 sounds waiting as with one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +20,10 @@ public:
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
                 nanoseconds[run.benchmark_name()] = seconds * 1e9;
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                // Kept under the name the repetitions share, with _median.
+                nanoseconds[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -64,6 +69,17 @@ int main(int argc, char **argv)
             std::printf("  %-28s %9.1f ns = %.4f %%\n", name, found->second,
                         100.0 * found->second / bufferNs);
         }
+    }
+    const std::string waiting = "MixerCallbackWaiting/";
+    const std::string repeated = "/iterations:20000/repeats:5_median";
+    std::printf(
+        "\nMixer callback per 256-frame stereo buffer, one sound playing (goal: 10,000 waiting within "
+        "10 %% of 1):\n");
+    printRatio(reporter, waiting + "10000" + repeated, waiting + "1" + repeated);
+    const auto schedule = reporter.nanoseconds.find("MixerScheduleTenthSecond");
+    if (schedule != reporter.nanoseconds.end()) {
+        std::printf("\nOne schedule of a 0.1 s stereo sound (goal well under 1 ms): %.1f us\n",
+                    schedule->second / 1e3);
     }
     benchmark::Shutdown();
     return 0;
