@@ -1,6 +1,7 @@
 #include "stream_files.hpp"
 
 #include "file_format.hpp"
+#include "sound_file_open.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +30,7 @@ bool StreamFiles::keep(std::string *failure)
     if (partialPath.empty()) {
         return true;
     }
-    if (std::rename(partialPath.c_str(), recordPath.c_str()) != 0) {
+    if (renameSoundFile(partialPath.c_str(), recordPath.c_str()) != 0) {
         *failure = fileMessage(recordPath, std::strerror(errno));
         return false;
     }

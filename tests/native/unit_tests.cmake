@@ -1,6 +1,8 @@
 # The unit tests' sources, for this build and the Windows one
 # (tests/windows); SONO_UNIT_TESTS_POSIX are those of the POSIX platform
-# code (ALSA, JACK, the stderr filter), which Windows has not.
+# code (ALSA, JACK, the stderr filter), which Windows has not, and the
+# mixer's test on a real audio thread, whose counting operator new takes
+# aligned blocks from C11's aligned_alloc, which MinGW's C runtime has not.
 set(SONO_UNIT_TESTS
   unit/library/queries/queries_test.cpp
   unit/gateway/dispatcher_test.cpp
@@ -34,10 +36,10 @@ set(SONO_UNIT_TESTS
   unit/gateway/hints_test.cpp
   unit/library/portaudio/portaudio_start_test.cpp
   unit/library/mixer/mixer_test.cpp
-  unit/library/mixer/mixer_realtime_test.cpp
 )
 set(SONO_UNIT_TESTS_POSIX
   unit/library/platform/alsa_config_test.cpp
   unit/library/platform/jack_server_probe_test.cpp
   unit/library/platform/portaudio_stderr_test.cpp
+  unit/library/mixer/mixer_realtime_test.cpp
 )

@@ -102,7 +102,7 @@ try
     // The counter steps by 1/32768 and wraps from 32767/32768 to -1.
     steps = diff(round(y * 32768));
     exact = steps == 1 | steps == -65535;
-    breaks = [0; find(~exact); size(y, 1)];
+    breaks = [0; find(~exact)'; size(y, 1)]; // find gives a row
     longest = max(diff(breaks));
     mprintf("killed 4 s into the recording: %d frames in the file, the longest run of the counter %d frames\n", ..
             info.frames, longest);

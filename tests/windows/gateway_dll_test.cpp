@@ -125,14 +125,14 @@ TEST_P(GatewayDllRefusal, GivesTheLinuxMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Each, GatewayDllRefusal,
-    ::testing::Values(Refusal{"pa_playwav", [] { return std::vector<Value>{Value::text("y")}; }, 1,
+    ::testing::Values(Refusal{"pa_playwav", [] { return std::vector<Value>{Value::text("y")}; }, 0,
                               "pa_playwav: Wrong type for input argument #1: A matrix expected.\n"},
                       Refusal{"pa_playwav",
                               [] {
                                   return std::vector<Value>{Value::matrix(2, 1, {0.0, 0.0}),
                                                             Value::scalar(8000), Value::scalar(999)};
                               },
-                              1, "pa_playwav: error: \"Invalid device\".\n"},
+                              0, "pa_playwav: error: \"Invalid device\".\n"},
                       Refusal{"pa_recordwav",
                               [] {
                                   return std::vector<Value>{Value::scalar(8), Value::scalar(8000),
