@@ -57,7 +57,7 @@ SONOCORE_API char *getversiontxt(void);
 /* A copy of PortAudio's text for an error code, or NULL. */
 SONOCORE_API char *pa_geterror(int code);
 /* A copy of the text for any code the library returns, or NULL: the
- * library's own codes (SONO_INTERRUPTED, SONO_STREAM_BUSY; positive) read as
+ * library's own codes (sonoError: SONO_INTERRUPTED, ...; positive) read as
  * a sentence's end ("interrupted"), PortAudio's codes (0 or negative) as
  * pa_geterror gives them. */
 SONOCORE_API char *getErrorText(int code);
