@@ -72,10 +72,19 @@ endfunction
 // Whether a background stream (pa_play, pa_record, pa_playrec, pa_open) runs. A
 // stream that failed makes pa_status raise its error: it has ended, and the
 // error stays for pa_wait to report, so it is not reported here.
+// Whether any stream of the session runs, the implicit one or a handled one.
 function streaming = sono_virtualdevice_streaming()
     if execstr("streaming = pa_status();", "errcatch") <> 0 then
         streaming = %f;
         lasterror(%t);
+    end
+    if execstr("numbers = sono_streaminfo();", "errcatch") <> 0 then
+        lasterror(%t);
+        return
+    end
+    for k = 1:size(numbers, "*")
+        state = sono_streaminfo(numbers(k)).state;
+        streaming = streaming | or(state == ["starting", "running", "draining"]);
     end
 endfunction
 

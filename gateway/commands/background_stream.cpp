@@ -1,5 +1,7 @@
 #include "background_stream.hpp"
 
+#include "call_forms.hpp"
+
 #include "command_outputs.hpp"
 #include "discarded_recording.hpp"
 #include "engine_error.hpp"
@@ -59,12 +61,12 @@ bool readPlayRecordSetup(const char *fname, const char *source, int given, const
 }
 
 bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup, StreamOptions &options,
-                 const SampleMatrix *y, bool framesArgument)
+                 const SampleMatrix *y, bool framesArgument, long long *handle)
 {
     if (y != nullptr) {
         warnAboutOrientation(fname, y->rows, y->columns, MatrixUse::played);
     }
-    const int code = startBackgroundStreamWithOptions(&setup, options.forLibrary());
+    const int code = startStreamWithHandle(&setup, options.forLibrary(), handle);
     warnAboutDiscardedRecording(fname);
     if (code != 0) {
         StreamRequest request;
@@ -83,24 +85,25 @@ bool startStream(const char *fname, const char *source, const sonoStreamSetup &s
     return true;
 }
 
-bool startPlayRecord(const char *fname, const char *source, CountRange outputs)
+long long *handleSlot(long long *slot) { return assignsHandle() ? slot : nullptr; }
+
+bool startPlayRecord(const char *fname, const char *source, long long *handle)
 {
     StreamCall stream;
-    if (!readStreamCall(fname, {1, 5}, outputs, kOutChannels | kInChannels | kLatency | kBlockSize, true,
-                        &stream)) {
+    if (!readStreamCall(fname, &stream)) {
         return false;
     }
     sonoStreamSetup setup{};
     SampleMatrix y;
     return readPlayRecordSetup(fname, source, stream.positional, stream.options, &y, &setup) &&
-           startStream(fname, source, setup, stream.options, &y, false);
+           startStream(fname, source, setup, stream.options, &y, false, handle);
 }
 
-void returnEndedStream(const char *fname, const char *source)
+void returnEndedStream(const char *fname, const char *source, long long handle)
 {
     int active = 0;
     sonoStreamReport live{};
-    if (getBackgroundStreamReport(&active, &live) == 0 && live.untilStopped != 0) {
+    if (getStreamReportByHandle(handle, &active, &live) == 0 && live.untilStopped != 0) {
         Scierror(999, _("%s: the stream runs until pa_stop(); call pa_stop() first.\n"), fname);
         return;
     }
@@ -109,7 +112,7 @@ void returnEndedStream(const char *fname, const char *source)
     int error = 0;
     sonoStreamReport report{};
     watchInterrupt();
-    double *block = waitBackgroundStream(&frames, &channels, &report, &error);
+    double *block = waitStreamByHandle(handle, &frames, &channels, &report, &error);
     warnAboutXruns(fname, report);
     warnAboutGaps(fname, report);
     if (error != 0) {

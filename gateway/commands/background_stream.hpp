@@ -34,7 +34,9 @@ bool checkInputChannels(const char *fname, const char *source, int channels);
 
 // pa_playrec's and pa_playrecwav's start: their count checks (`outputs`),
 // arguments and options read, then the stream started. False after raising.
-bool startPlayRecord(const char *fname, const char *source, CountRange outputs);
+// With `handle` not null (an assigned pa_playrec), a handled stream's handle
+// is written there.
+bool startPlayRecord(const char *fname, const char *source, long long *handle);
 
 // Starts the stream that `setup` and `options` describe; the library takes
 // over its samples whatever the outcome. A played `y` with more columns than
@@ -42,15 +44,21 @@ bool startPlayRecord(const char *fname, const char *source, CountRange outputs);
 // is already running; pa_wait() or pa_stop() first." while another runs, or
 // the library's error with its hint (raiseStreamError; `framesArgument`:
 // the frames came from input 1, as pa_record's do), and gives false.
+// `handle`: null for the implicit stream, else where a handled stream's handle goes.
 bool startStream(const char *fname, const char *source, const sonoStreamSetup &setup, StreamOptions &options,
-                 const SampleMatrix *y, bool framesArgument);
+                 const SampleMatrix *y, bool framesArgument, long long *handle);
 
 // Waits for the stream to end, then returns its recording (frames x
 // channels; [] for a play and without a stream) as output 1 and, when two
 // outputs are asked for, its report as output 2. A stream that had xruns
 // warns first. An interrupted wait raises "NAME: interrupted.", a failed
 // stream the library's error; neither assigns an output.
-void returnEndedStream(const char *fname, const char *source);
+// `handle`: the stream's (0: the implicit one).
+void returnEndedStream(const char *fname, const char *source, long long handle = SONO_IMPLICIT_STREAM);
+
+// Where a start command's handle goes: &slot when the call assigns its
+// result (a handled stream), else null (the implicit stream).
+long long *handleSlot(long long *slot);
 
 } // namespace sono
 

@@ -28,7 +28,7 @@ int checkPlayedFile(void *context, const sonoSoundFileInfo *played)
 } // namespace
 
 bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
-                      StreamOptions &options, StreamRequest request)
+                      StreamOptions &options, StreamRequest request, long long *handle)
 {
     std::string name;
     if (setup.recordPath != nullptr) {
@@ -42,7 +42,7 @@ bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup
     setup.queueSeconds = options.bufferSeconds;
     setup.bits = options.bits;
     char *message = nullptr;
-    const int code = startFileStream(&setup, options.forLibrary(), &message);
+    const int code = startFileStreamWithHandle(&setup, options.forLibrary(), &message, handle);
     warnAboutDiscardedRecording(fname);
     if (code == kRefusedAndTold) {
         return false;

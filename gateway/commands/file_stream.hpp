@@ -16,8 +16,9 @@ namespace sono {
 // running; ...", PortAudio's error with the hint for `request`, the
 // stream's devices, channels and rate; a played file's channels and rate
 // are taken from the file).
+// `handle`: null for the implicit stream, else where a handled stream's handle goes.
 bool startFileCommand(const char *fname, const char *source, sonoFileStreamSetup setup,
-                      StreamOptions &options, StreamRequest request);
+                      StreamOptions &options, StreamRequest request, long long *handle);
 
 // What a played file must fit, checked once the library has opened it (a
 // FIFO can be opened only once): the channel maps against its channels and

@@ -2,6 +2,7 @@
 // whether a stream of that many channels at that rate would open on the
 // device (output unless told), asked of PortAudio without opening one; `why`
 // is PortAudio's text for a refusal, "" otherwise.
+#include "call_forms.hpp"
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "device_argument.hpp"
@@ -44,8 +45,7 @@ int sci_pa_isformatsupported(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {3, 4}, {1, 2}, sono::kOutChannels | sono::kInChannels | sono::kLatency,
-                              true, &stream)) {
+    if (!sono::readStreamCall(fname, &stream)) {
         return 0;
     }
     int device = 0;

@@ -4,7 +4,10 @@
 // pa_read empties, both on one clock, until pa_stop() (or pa_wait(), once
 // its output has played). A channel count of 0 leaves that side out; the
 // device of a side left out is not read.
+#include "background_stream.hpp"
+#include "call_forms.hpp"
 #include "command_outputs.hpp"
+#include "stream_target.hpp"
 #include "command_start.hpp"
 #include "discarded_recording.hpp"
 #include "engine_error.hpp"
@@ -65,10 +68,7 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall call;
-    if (!sono::readStreamCall(fname, {1, 5}, sono::kNoOutputs,
-                              sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
-                                  sono::kBuffer,
-                              true, &call)) {
+    if (!sono::readStreamCall(fname, &call)) {
         return 0;
     }
     sonoBlockStreamSetup setup{};
@@ -80,7 +80,8 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
         return 0;
     }
     setup.queueSeconds = call.options.bufferSeconds;
-    const int code = openBlockStream(&setup, call.options.forLibrary());
+    long long handle = 0;
+    const int code = openBlockStreamWithHandle(&setup, call.options.forLibrary(), sono::handleSlot(&handle));
     sono::warnAboutDiscardedRecording(fname);
     if (code != 0) {
         sono::StreamRequest request;
@@ -93,6 +94,6 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
         sono::raiseStreamError(fname, code, kSource, request);
         return 0;
     }
-    sono::returnNothing();
+    (void)sono::returnStarted(fname, handle);
     return 0;
 }

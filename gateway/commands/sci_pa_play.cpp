@@ -2,6 +2,8 @@
 // in the background and returns at once; the arguments are pa_playwav's, and
 // option "loop" plays it again and again until pa_stop().
 #include "background_stream.hpp"
+#include "call_forms.hpp"
+#include "stream_target.hpp"
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "host_api.hpp"
@@ -16,9 +18,7 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 3}, sono::kNoOutputs,
-                              sono::kOutChannels | sono::kLatency | sono::kBlockSize | sono::kLoop, true,
-                              &stream)) {
+    if (!sono::readStreamCall(fname, &stream)) {
         return 0;
     }
     sono::PlayCall call;
@@ -28,13 +28,15 @@ int sci_pa_play(char *fname, int /*fnameLength*/)
         return 0;
     }
     sonoStreamSetup setup{};
+    long long handle = 0;
     setup.outDevice = call.settings.device;
     setup.inDevice = paNoDevice;
     setup.sampleRate = call.settings.rate;
     if (!sono::convertPlayedMatrix(fname, kSource, call.y, &setup) ||
-        !sono::startStream(fname, kSource, setup, stream.options, &call.y, false)) {
+        !sono::startStream(fname, kSource, setup, stream.options, &call.y, false,
+                           sono::handleSlot(&handle))) {
         return 0;
     }
-    sono::returnNothing();
+    (void)sono::returnStarted(fname, handle);
     return 0;
 }

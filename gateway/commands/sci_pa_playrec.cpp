@@ -3,6 +3,7 @@
 // at once; pa_wait() returns the recording.
 #include "command_outputs.hpp"
 #include "background_stream.hpp"
+#include "stream_target.hpp"
 #include "command_start.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
@@ -14,9 +15,10 @@ constexpr char kSource[] = "sci_pa_playrec";
 int sci_pa_playrec(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
-    if (!sono::startPlayRecord(fname, kSource, sono::kNoOutputs)) {
+    long long handle = 0;
+    if (!sono::startPlayRecord(fname, kSource, sono::handleSlot(&handle))) {
         return 0;
     }
-    sono::returnNothing();
+    (void)sono::returnStarted(fname, handle);
     return 0;
 }

@@ -6,7 +6,10 @@
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "device_argument.hpp"
+#include "background_stream.hpp"
+#include "call_forms.hpp"
 #include "file_stream.hpp"
+#include "stream_target.hpp"
 #include "host_api.hpp"
 #include "sonogate.h"
 #include "stream_arguments.hpp"
@@ -19,9 +22,8 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall call;
-    const unsigned options = sono::kOutChannels | sono::kInChannels | sono::kLatency | sono::kBlockSize |
-                             sono::kBuffer | sono::kBits | sono::kTail;
-    if (!sono::readStreamCall(fname, {2, 5}, sono::kNoOutputs, options, true, &call)) {
+    long long handle = 0;
+    if (!sono::readStreamCall(fname, &call)) {
         return 0;
     }
     std::string played;
@@ -48,9 +50,9 @@ int sci_pa_playrecfile(char *fname, int /*fnameLength*/)
     request.outDevice = setup.outDevice;
     request.inDevice = setup.inDevice;
     request.inChannels = setup.inChannels;
-    if (!sono::startFileCommand(fname, kSource, setup, call.options, request)) {
+    if (!sono::startFileCommand(fname, kSource, setup, call.options, request, sono::handleSlot(&handle))) {
         return 0;
     }
-    sono::returnNothing();
+    (void)sono::returnStarted(fname, handle);
     return 0;
 }

@@ -13,7 +13,7 @@ constexpr char kSource[] = "sci_pa_playrecwav";
 int sci_pa_playrecwav(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
-    if (!sono::startPlayRecord(fname, kSource, {1, 2})) {
+    if (!sono::startPlayRecord(fname, kSource, nullptr)) {
         return 0;
     }
     sono::returnEndedStream(fname, kSource);

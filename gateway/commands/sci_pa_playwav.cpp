@@ -1,5 +1,6 @@
 // pa_playwav(y [, rate [, device]] [, options]): plays a sample matrix and
 // returns once it has been played.
+#include "call_forms.hpp"
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "engine_error.hpp"
@@ -21,8 +22,7 @@ int sci_pa_playwav(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 3}, sono::kNoOutputs,
-                              sono::kOutChannels | sono::kLatency | sono::kBlockSize, false, &stream)) {
+    if (!sono::readStreamCall(fname, &stream)) {
         return 0;
     }
     sono::PlayCall call;

@@ -2,6 +2,8 @@
 // recording in the background and returns at once; the arguments are
 // pa_recordwav's, and pa_wait() returns the recording.
 #include "background_stream.hpp"
+#include "call_forms.hpp"
+#include "stream_target.hpp"
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "host_api.hpp"
@@ -16,8 +18,7 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 4}, sono::kNoOutputs,
-                              sono::kInChannels | sono::kLatency | sono::kBlockSize, true, &stream)) {
+    if (!sono::readStreamCall(fname, &stream)) {
         return 0;
     }
     sono::RecordCall call;
@@ -35,9 +36,10 @@ int sci_pa_record(char *fname, int /*fnameLength*/)
     setup.inDevice = call.settings.device;
     setup.frames = call.frames;
     setup.sampleRate = call.settings.rate;
-    if (!sono::startStream(fname, kSource, setup, stream.options, nullptr, true)) {
+    long long handle = 0;
+    if (!sono::startStream(fname, kSource, setup, stream.options, nullptr, true, sono::handleSlot(&handle))) {
         return 0;
     }
-    sono::returnNothing();
+    (void)sono::returnStarted(fname, handle);
     return 0;
 }

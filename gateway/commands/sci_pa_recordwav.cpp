@@ -1,5 +1,6 @@
 // The recording command:
 // y = pa_recordwav(frames [, rate [, channels [, device]]] [, options]).
+#include "call_forms.hpp"
 #include "command_outputs.hpp"
 #include "command_start.hpp"
 #include "engine_error.hpp"
@@ -22,8 +23,7 @@ int sci_pa_recordwav(char *fname, int /*fnameLength*/)
 {
     const sono::CommandStart start;
     sono::StreamCall stream;
-    if (!sono::readStreamCall(fname, {1, 4}, {1, 1}, sono::kInChannels | sono::kLatency | sono::kBlockSize,
-                              false, &stream)) {
+    if (!sono::readStreamCall(fname, &stream)) {
         return 0;
     }
     sono::RecordCall call;

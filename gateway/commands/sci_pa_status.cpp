@@ -1,4 +1,4 @@
-// [active, frames, report] = pa_status(): whether the background stream
+// [active, frames, report] = pa_status([s]): whether the stream (the implicit one, or s)
 // runs, how many frames it has moved, and its report so far (the fields of
 // pa_wait's; for a looping play, its whole passes).
 #include "argument_counts.hpp"
@@ -8,6 +8,7 @@
 #include "sonocore.h"
 #include "sonogate.h"
 #include "stream_report.hpp"
+#include "stream_target.hpp"
 
 namespace {
 constexpr char kSource[] = "sci_pa_status";
@@ -15,12 +16,14 @@ constexpr char kSource[] = "sci_pa_status";
 
 int sci_pa_status(char *fname, int /*fnameLength*/)
 {
-    if (!sono::countsAccepted({0, 0}, {0, 3})) {
+    long long handle = SONO_IMPLICIT_STREAM;
+    if (!sono::countsAccepted({0, 1}, {0, 3}) ||
+        (*getNbInputArgument(pvApiCtx) == 1 && !sono::readStreamTarget(fname, 1, &handle))) {
         return 0;
     }
     int active = 0;
     sonoStreamReport report{};
-    const int code = getBackgroundStreamReport(&active, &report);
+    const int code = getStreamReportByHandle(handle, &active, &report);
     if (code != 0) {
         sono::raiseEngineError(fname, code, kSource);
         return 0;

@@ -1,4 +1,4 @@
-// pa_write(y): queues y (frames x output channels) on the block stream that
+// pa_write([s,] y): queues y (frames x output channels) on the block stream that
 // pa_open started, and returns once all of it is queued, waiting while the
 // queue is full. Ctrl-C ends the wait ("pa_write: interrupted."); the frames
 // queued until then stay queued, and the stream runs on.
@@ -10,6 +10,7 @@
 #include "sonocore.h"
 #include "sonogate.h"
 #include "stream_arguments.hpp"
+#include "stream_target.hpp"
 
 namespace {
 constexpr char kSource[] = "sci_pa_write";
@@ -18,17 +19,23 @@ constexpr char kSource[] = "sci_pa_write";
 int sci_pa_write(char *fname, int /*fnameLength*/)
 {
     sono::SampleMatrix y;
-    if (!sono::countsAccepted({1, 1}, sono::kNoOutputs) || !sono::readSampleMatrix(fname, 1, &y)) {
+    long long handle = SONO_IMPLICIT_STREAM;
+    if (!sono::countsAccepted({1, 2}, sono::kNoOutputs)) {
+        return 0;
+    }
+    const int matrix = *getNbInputArgument(pvApiCtx);
+    if ((matrix == 2 && !sono::readStreamTarget(fname, 1, &handle)) ||
+        !sono::readSampleMatrix(fname, matrix, &y)) {
         return 0;
     }
     sono::watchInterrupt();
     const int frames = y.rows * y.columns == 0 ? 0 : y.rows;
     int written = 0;
-    const int code = writeBlockStream(y.values, frames, y.columns, &written);
+    const int code = writeBlockStreamByHandle(handle, y.values, frames, y.columns, &written);
     if (code == paInvalidChannelCount) {
         int active = 0;
         sonoStreamReport live{};
-        (void)getBackgroundStreamReport(&active, &live);
+        (void)getStreamReportByHandle(handle, &active, &live);
         sono::raiseColumnMismatch(fname, y.rows, y.columns, live.outChannels);
         return 0;
     }

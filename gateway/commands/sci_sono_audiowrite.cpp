@@ -2,6 +2,7 @@
 // channels) to a sound file whose format the extension gives; bits 8, 16,
 // 24, 32 or "float" where the format has a depth (24 by default).
 #include "argument_counts.hpp"
+#include "call_forms.hpp"
 #include "command_outputs.hpp"
 #include "echoed_text.hpp"
 #include "engine_error.hpp"
@@ -38,7 +39,7 @@ long long samplesBeyondFullScale(const sono::SampleMatrix &y)
 int sci_sono_audiowrite(char *fname, int /*fnameLength*/)
 {
     sono::StreamCall call;
-    if (!sono::readStreamCall(fname, {3, 3}, sono::kNoOutputs, sono::kBits, true, &call)) {
+    if (!sono::readStreamCall(fname, &call)) {
         return 0;
     }
     std::string path;

@@ -3,7 +3,7 @@
 // its end and the hand-over of what it left.
 #include "sonocore.h"
 
-#include "background_state.hpp"
+#include "stream_table.hpp"
 #include "interrupt_check.hpp"
 #include "stream_plan.hpp"
 #include "stream_timing.hpp"
@@ -15,7 +15,7 @@
 
 namespace {
 
-PaError startIn(sono::Background &bg, const sonoStreamSetup &setup, const sonoStreamOptions *options,
+PaError startIn(sono::Stream &bg, const sonoStreamSetup &setup, const sonoStreamOptions *options,
                 sono::HostBlock<float> &play)
 {
     std::shared_ptr<sono::DuplexRun> run;
@@ -39,12 +39,15 @@ PaError startIn(sono::Background &bg, const sonoStreamSetup &setup, const sonoSt
             return paInsufficientMemory;
         }
     }
+    bg.kind = setup.outChannels == 0  ? SONO_KIND_RECORD
+              : setup.inChannels == 0 ? SONO_KIND_PLAY
+                                      : SONO_KIND_PLAYRECORD;
     return sono::startRun(bg, std::move(run), shape, std::move(result));
 }
 
 // The block stream's frames not yet read, the carried ones first, as planar
 // doubles of a new block: null without any (or without memory for them).
-double *unreadFrames(sono::Background &bg, int *frames, int *channels)
+double *unreadFrames(sono::Stream &bg, int *frames, int *channels)
 {
     sono::FrameRing *queue = bg.run->record.inQueue;
     if (queue == nullptr) {
@@ -69,7 +72,7 @@ double *unreadFrames(sono::Background &bg, int *frames, int *channels)
 }
 
 // The recording's first `moved` frames, planar, in the block taken at start.
-double *handOver(sono::Background &bg, int moved, int *frames, int *channels)
+double *handOver(sono::Stream &bg, int moved, int *frames, int *channels)
 {
     const int width = bg.run->record.inChannels;
     if (width == 0 || moved == 0) {
@@ -91,13 +94,14 @@ double *handOver(sono::Background &bg, int moved, int *frames, int *channels)
 // records meanwhile is taken from its input queue, which nobody reads during
 // the wait and which would drop (a file's recorder takes it itself). Once it
 // has ended, the stream has concluded.
-PaError waitForEnd(sono::Background &bg)
+PaError waitForEnd(sono::Stream &bg)
 {
     sono::DuplexRecord &record = bg.run->record;
     if (!bg.player) {
         __atomic_store_n(&record.draining, 1, __ATOMIC_RELEASE);
+        (void)bg.moveTo(sono::StreamState::Draining);
     }
-    while (bg.stillRunning()) {
+    while (bg.concludeIfEnded()) {
         if (sono::interruptRequested()) {
             (void)bg.session->abort();
             return SONO_INTERRUPTED;
@@ -112,18 +116,23 @@ PaError waitForEnd(sono::Background &bg)
 
 } // namespace
 
-int startBackgroundStreamWithOptions(const sonoStreamSetup *setup, const sonoStreamOptions *options)
+int startStreamWithHandle(const sonoStreamSetup *setup, const sonoStreamOptions *options, long long *handle)
 {
     if (setup == nullptr) {
         return paBadBufferPtr;
     }
     sono::HostBlock<float> play(setup->playSamples, sono::kBackgroundSource);
-    sono::Background &bg = sono::background();
-    if (bg.stillRunning()) {
-        return SONO_STREAM_BUSY;
+    PaError refusal = paNoError;
+    sono::Stream *slot = sono::slotForStart(handle, &refusal);
+    if (slot == nullptr) {
+        return refusal;
     }
-    bg.discardEnded();
-    return startIn(bg, *setup, options, play);
+    return sono::settleStart(slot, handle, startIn(*slot, *setup, options, play));
+}
+
+int startBackgroundStreamWithOptions(const sonoStreamSetup *setup, const sonoStreamOptions *options)
+{
+    return startStreamWithHandle(setup, options, nullptr);
 }
 
 int startBackgroundStream(const sonoStreamSetup *setup)
@@ -131,10 +140,16 @@ int startBackgroundStream(const sonoStreamSetup *setup)
     return startBackgroundStreamWithOptions(setup, nullptr);
 }
 
-int getBackgroundStreamReport(int *active, sonoStreamReport *report)
+int getStreamReportByHandle(long long handle, int *active, sonoStreamReport *report)
 {
-    sono::Background &bg = sono::background();
-    *active = bg.stillRunning() ? 1 : 0;
+    sono::Stream *found = sono::streams().find(handle);
+    if (found == nullptr) {
+        *active = 0;
+        *report = sono::emptyReport();
+        return SONO_UNKNOWN_STREAM;
+    }
+    sono::Stream &bg = *found;
+    *active = bg.concludeIfEnded() ? 1 : 0;
     *report = bg.report;
     if (bg.run) {
         sono::countStream(*bg.run, report);
@@ -150,6 +165,11 @@ int getBackgroundStreamReport(int *active, sonoStreamReport *report)
     return bg.failure;
 }
 
+int getBackgroundStreamReport(int *active, sonoStreamReport *report)
+{
+    return getStreamReportByHandle(SONO_IMPLICIT_STREAM, active, report);
+}
+
 int getBackgroundStreamStatus(int *active, int *frames)
 {
     sonoStreamReport report{};
@@ -158,10 +178,14 @@ int getBackgroundStreamStatus(int *active, int *frames)
     return code;
 }
 
-int stopBackgroundStream(void)
+int stopStreamByHandle(long long handle)
 {
-    sono::Background &bg = sono::background();
-    if (!bg.stillRunning()) {
+    sono::Stream *found = sono::streams().find(handle);
+    if (found == nullptr) {
+        return SONO_UNKNOWN_STREAM;
+    }
+    sono::Stream &bg = *found;
+    if (!bg.concludeIfEnded()) {
         return paNoError;
     }
     const PaError code = bg.session->abort();
@@ -169,13 +193,42 @@ int stopBackgroundStream(void)
     return code;
 }
 
-double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *report, int *error)
+int stopBackgroundStream(void) { return stopStreamByHandle(SONO_IMPLICIT_STREAM); }
+
+int stopAllStreams(void)
+{
+    PaError first = paNoError;
+    sono::streams().forEach([&first](sono::Stream &stream) {
+        const PaError code = stopStreamByHandle(stream.handle);
+        first = first != paNoError ? first : code;
+    });
+    return first;
+}
+
+namespace {
+
+// A handled stream is collected by its wait; the implicit one stays in place.
+void collect(sono::Stream &bg)
+{
+    const long long handle = bg.handle;
+    bg.forget();
+    sono::streams().remove(handle);
+}
+
+} // namespace
+
+double *waitStreamByHandle(long long handle, int *frames, int *channels, sonoStreamReport *report, int *error)
 {
     *frames = 0;
     *channels = 0;
     *error = paNoError;
     *report = sono::emptyReport();
-    sono::Background &bg = sono::background();
+    sono::Stream *found = sono::streams().find(handle);
+    if (found == nullptr) {
+        *error = SONO_UNKNOWN_STREAM;
+        return nullptr;
+    }
+    sono::Stream &bg = *found;
     if (!bg.run) {
         return nullptr;
     }
@@ -183,7 +236,7 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
         const bool queued = sono::fedByQueues(bg.run->record);
         const PaError outcome = queued ? waitForEnd(bg) : bg.session->runToEnd();
         if (outcome == SONO_INTERRUPTED) {
-            bg.forget();
+            collect(bg);
             *error = SONO_INTERRUPTED;
             return nullptr;
         }
@@ -210,15 +263,20 @@ double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *repor
             }
         }
     }
-    bg.forget();
+    collect(bg);
     return block;
+}
+
+double *waitBackgroundStream(int *frames, int *channels, sonoStreamReport *report, int *error)
+{
+    return waitStreamByHandle(SONO_IMPLICIT_STREAM, frames, channels, report, error);
 }
 
 void releaseBackgroundStream(void) { sono::background().release(); }
 
 long long takeDiscardedFrames(void)
 {
-    sono::Background &bg = sono::background();
+    sono::Stream &bg = sono::background();
     const long long frames = bg.discardedFrames;
     bg.discardedFrames = 0;
     return frames;

@@ -2,7 +2,7 @@
 // writeBlockStream fills and readBlockStream empties while it runs.
 #include "sonocore.h"
 
-#include "background_state.hpp"
+#include "stream_table.hpp"
 #include "interrupt_check.hpp"
 
 #include <algorithm>
@@ -17,8 +17,12 @@
 namespace {
 
 // Why a block stream's side cannot be written or read now, or 0.
-PaError blockSideRefusal(sono::Background &bg, sono::FrameRing *sono::DuplexRecord::*side)
+PaError blockSideRefusal(sono::Stream *found, sono::FrameRing *sono::DuplexRecord::*side)
 {
+    if (found == nullptr) {
+        return SONO_UNKNOWN_STREAM;
+    }
+    sono::Stream &bg = *found;
     if (!bg.run) {
         return SONO_NO_STREAM;
     }
@@ -32,7 +36,7 @@ PaError blockSideRefusal(sono::Background &bg, sono::FrameRing *sono::DuplexReco
     if (bg.run->record.*side == nullptr) {
         return SONO_NO_SUCH_SIDE;
     }
-    if (!bg.stillRunning()) {
+    if (!bg.concludeIfEnded()) {
         return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
     }
     return paNoError;
@@ -69,13 +73,13 @@ PaError copyLatest(const sono::FileRecorder &recorder, int frames, sonoRecording
 }
 
 // What ends a block stream's wait: the caller's interrupt, or the stream's end.
-auto waitStopper(sono::Background &bg)
+auto waitStopper(sono::Stream &bg)
 {
     return [&bg]() -> PaError {
         if (sono::interruptRequested()) {
             return SONO_INTERRUPTED;
         }
-        if (!bg.stillRunning()) {
+        if (!bg.concludeIfEnded()) {
             return bg.failure != paNoError ? bg.failure : SONO_STREAM_ENDED;
         }
         return paNoError;
@@ -83,7 +87,7 @@ auto waitStopper(sono::Background &bg)
 }
 
 // The frames a read can hand over at once: those carried, then the queue's.
-std::size_t availableFrames(sono::Background &bg, const sono::FrameRing &queue)
+std::size_t availableFrames(sono::Stream &bg, const sono::FrameRing &queue)
 {
     return bg.carried.frames() + queue.readable();
 }
@@ -92,7 +96,7 @@ std::size_t availableFrames(sono::Background &bg, const sono::FrameRing &queue)
 // ended (then what is left is). Meanwhile a queue more than half full is
 // taken into the carried frames, so that a read longer than the queue loses
 // nothing; an interrupt or a failure leaves every frame for the next read.
-PaError waitForFrames(sono::Background &bg, sono::FrameRing &queue, std::size_t count)
+PaError waitForFrames(sono::Stream &bg, sono::FrameRing &queue, std::size_t count)
 {
     const auto stop = waitStopper(bg);
     for (std::size_t have = availableFrames(bg, queue); have < count; have = availableFrames(bg, queue)) {
@@ -113,35 +117,43 @@ PaError waitForFrames(sono::Background &bg, sono::FrameRing &queue, std::size_t 
 
 } // namespace
 
-int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options)
+int openBlockStreamWithHandle(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options,
+                              long long *handle)
 {
     if (setup == nullptr) {
         return paBadBufferPtr;
     }
-    sono::Background &bg = sono::background();
-    if (bg.stillRunning()) {
-        return SONO_STREAM_BUSY;
+    PaError refusal = paNoError;
+    sono::Stream *slot = sono::slotForStart(handle, &refusal);
+    if (slot == nullptr) {
+        return refusal;
     }
-    bg.discardEnded();
     std::shared_ptr<sono::DuplexRun> run;
     sono::StreamShape shape;
-    const PaError refusal =
+    PaError code =
         sono::prepareBlockRun(*setup, options, sono::backgroundDefaults(setup->outChannels), &run, &shape);
-    if (refusal != paNoError) {
-        return refusal;
+    if (code == paNoError) {
+        slot->kind = SONO_KIND_BLOCK;
+        code = sono::startRun(*slot, std::move(run), shape,
+                              sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
     }
-    return sono::startRun(bg, std::move(run), shape,
-                          sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
+    return sono::settleStart(slot, handle, code);
 }
 
-int writeBlockStream(const double *samples, int frames, int channels, int *written)
+int openBlockStream(const sonoBlockStreamSetup *setup, const sonoStreamOptions *options)
+{
+    return openBlockStreamWithHandle(setup, options, nullptr);
+}
+
+int writeBlockStreamByHandle(long long handle, const double *samples, int frames, int channels, int *written)
 {
     *written = 0;
-    sono::Background &bg = sono::background();
-    const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::outQueue);
+    sono::Stream *found = sono::streams().find(handle);
+    const PaError refusal = blockSideRefusal(found, &sono::DuplexRecord::outQueue);
     if (refusal != paNoError) {
         return refusal;
     }
+    sono::Stream &bg = *found;
     if (frames == 0) {
         return paNoError;
     }
@@ -160,17 +172,19 @@ int writeBlockStream(const double *samples, int frames, int channels, int *writt
     return code;
 }
 
-int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read)
+int readBlockStreamByHandle(long long handle, int frames, sonoRecordingDestination destination, void *context,
+                            int *read)
 {
     *read = 0;
-    sono::Background &bg = sono::background();
-    const PaError refusal = blockSideRefusal(bg, &sono::DuplexRecord::inQueue);
+    sono::Stream *found = sono::streams().find(handle);
+    const PaError refusal = blockSideRefusal(found, &sono::DuplexRecord::inQueue);
     // A stream that ended by itself or by a stop still holds what it
     // recorded: a read hands over what is left, and nothing once it is empty.
     const bool ended = refusal == SONO_STREAM_ENDED;
     if (refusal != paNoError && !ended) {
         return refusal;
     }
+    sono::Stream &bg = *found;
     if (bg.recorder) {
         return ended ? paNoError : copyLatest(*bg.recorder, frames, destination, context, read);
     }
@@ -200,4 +214,14 @@ int readBlockStream(int frames, sonoRecordingDestination destination, void *cont
         *read = static_cast<int>(count);
     }
     return code;
+}
+
+int writeBlockStream(const double *samples, int frames, int channels, int *written)
+{
+    return writeBlockStreamByHandle(SONO_IMPLICIT_STREAM, samples, frames, channels, written);
+}
+
+int readBlockStream(int frames, sonoRecordingDestination destination, void *context, int *read)
+{
+    return readBlockStreamByHandle(SONO_IMPLICIT_STREAM, frames, destination, context, read);
 }

@@ -3,6 +3,7 @@
 #include "frame_copy.hpp"
 #include "frame_ring.hpp"
 #include "queue_transfer.hpp"
+#include "stream_sides.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,32 +43,6 @@ void countXruns(DuplexRecord &record, PaStreamCallbackFlags flags, std::int64_t 
     }
 }
 
-ChannelMap outputMap(const DuplexRecord &record)
-{
-    return ChannelMap{record.outMap, static_cast<std::size_t>(record.outStreamChannels)};
-}
-
-ChannelMap inputMap(const DuplexRecord &record)
-{
-    return ChannelMap{record.inMap, static_cast<std::size_t>(record.inStreamChannels)};
-}
-
-// A looping play: the buffer is filled from the matrix again and again,
-// starting where the last buffer ended.
-void playLooped(const DuplexRecord &record, std::int64_t index, std::size_t buffer, float *out)
-{
-    const auto frames = static_cast<std::size_t>(record.frames);
-    const PlanarBlock<const float> block{record.play, frames, static_cast<std::size_t>(record.outChannels)};
-    const ChannelMap map = outputMap(record);
-    std::size_t position = static_cast<std::size_t>(index % record.frames);
-    for (std::size_t done = 0; done < buffer;) {
-        const std::size_t chunk = std::min(frames - position, buffer - done);
-        interleave(block, map, position, chunk, out + done * map.streamWidth);
-        done += chunk;
-        position = (position + chunk) % frames;
-    }
-}
-
 // The times of the first buffer, and of the latest callback.
 void noteTimes(DuplexRecord &record, const PaStreamCallbackTimeInfo *timeInfo, std::int64_t index,
                std::int64_t buffer)
@@ -87,93 +62,61 @@ void noteTimes(DuplexRecord &record, const PaStreamCallbackTimeInfo *timeInfo, s
     __atomic_store(&record.latestCallbackTime, &now, __ATOMIC_RELAXED);
 }
 
-// A block stream's buffer: every frame of the stream goes through the
-// queues, so that the k-th frame recorded is the stream's k-th frame. It
-// ends once draining has emptied the output queue.
-int queuedCallback(DuplexRecord &record, const void *input, void *output, std::int64_t buffer,
-                   const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags)
+// The frame at which the stream ends by itself, or 0 for none: a matrix's
+// last frame (not for a loop), a recording's length on queues.
+std::int64_t limitOf(const DuplexRecord &record, OutputSource source)
 {
-    const auto count = static_cast<std::size_t>(buffer);
-    if (load(record.live) == 0) {
-        if (output != nullptr && record.outQueue != nullptr) {
-            std::fill_n(static_cast<float *>(output),
-                        count * static_cast<std::size_t>(record.outStreamChannels), 0.0f);
-        }
-        return paAbort;
+    if (fedByQueues(record)) {
+        return record.queueLimit;
     }
-    const std::int64_t index = record.frameIndex;
-    // A stream of a given length records its last buffer only up to it.
-    const bool last = record.queueLimit > 0 && index + buffer >= record.queueLimit;
-    const auto recorded =
-        last ? static_cast<std::size_t>(std::max<std::int64_t>(record.queueLimit - index, 0)) : count;
-    bool emptied = record.outQueue == nullptr;
-    if (record.outQueue != nullptr) {
-        if (output != nullptr) {
-            (void)playFromQueue(record, index, count, static_cast<float *>(output));
-        }
-        emptied = record.outQueue->readable() == 0;
-    }
-    if (record.inQueue != nullptr && recorded > 0) {
-        recordIntoQueue(record, index, recorded, static_cast<const float *>(input));
-    }
-    noteTimes(record, timeInfo, index, buffer);
-    countXruns(record, statusFlags, index);
-    const bool ending = last || load(record.halted) != 0 ||
-                        (load(record.draining) != 0 && emptied && record.outQueue != nullptr);
-    if (ending) {
-        store(record.drained, 1);
-    }
-    store(record.frameIndex, last ? record.queueLimit : index + buffer);
-    return ending ? paComplete : paContinue;
+    return source == OutputSource::LoopingMatrix ? 0 : record.frames;
 }
 
 } // namespace
 
+// One body for every stream on the core: the output side's source fills
+// the buffer (and a mixer adds to it), the input side's sink takes the
+// device's frames up to the stream's limit; times and xruns are counted
+// once. Every frame number is a stream frame, so that the k-th frame
+// recorded is the stream's k-th frame played.
 int duplexCallback(const void *input, void *output, unsigned long frameCount,
                    const PaStreamCallbackTimeInfo *timeInfo, PaStreamCallbackFlags statusFlags,
                    void *userData)
 {
     auto &record = *static_cast<DuplexRecord *>(userData);
-    if (fedByQueues(record)) {
-        return queuedCallback(record, input, output,
-                              static_cast<std::int64_t>(std::min<unsigned long>(frameCount, INT32_MAX)),
-                              timeInfo, statusFlags);
-    }
-    const bool live = load(record.live) != 0;
-    const std::int64_t index = record.frameIndex;
-    const std::int64_t frames = record.frames;
     const auto buffer = static_cast<std::int64_t>(std::min<unsigned long>(frameCount, INT32_MAX));
-    const bool looping = live && record.loop != 0 && frames > 0;
-    const std::int64_t moved = !live ? 0 : looping ? buffer : framesLeft(index, frames, buffer);
-    const auto stride = static_cast<std::size_t>(frames);
-    const auto count = static_cast<std::size_t>(moved);
-
-    if (output != nullptr && record.outChannels > 0) {
-        auto *const out = static_cast<float *>(output);
-        const ChannelMap map = outputMap(record);
-        if (looping) {
-            playLooped(record, index, count, out);
-        } else {
-            interleave({record.play, stride, static_cast<std::size_t>(record.outChannels)}, map,
-                       static_cast<std::size_t>(index), count, out);
+    const auto count = static_cast<std::size_t>(buffer);
+    auto *const out = static_cast<float *>(output);
+    const auto outWidth = static_cast<std::size_t>(record.outStreamChannels);
+    if (load(record.live) == 0) {
+        // Given up: neither buffer is touched, and the device gets silence.
+        if (out != nullptr && record.outChannels > 0) {
+            std::fill_n(out, count * outWidth, 0.0f);
         }
-        std::fill_n(out + count * map.streamWidth,
-                    (static_cast<std::size_t>(buffer) - count) * map.streamWidth, 0.0f);
-    }
-    // A looping play records nothing: it has no capture side.
-    if (input != nullptr && record.inChannels > 0 && !looping) {
-        deinterleave(static_cast<const float *>(input), inputMap(record), count,
-                     {record.capture, stride, static_cast<std::size_t>(record.inChannels)},
-                     static_cast<std::size_t>(index));
-    }
-    if (!live) {
         return paAbort;
     }
+    const OutputSource source = outputSourceOf(record);
+    const std::int64_t index = record.frameIndex;
+    const std::int64_t limit = limitOf(record, source);
+    const auto limited = static_cast<std::size_t>(limit > 0 ? framesLeft(index, limit, buffer) : buffer);
+    if (out != nullptr && record.outChannels > 0) {
+        fillFromSource(source, record, index, count, limited, out);
+        if (record.mixer != nullptr) {
+            record.mixer->mixInto(out, count, outWidth, index, timeInfo, statusFlags);
+        }
+    }
+    giveToSink(inputSinkOf(record), record, index, limited, static_cast<const float *>(input));
     noteTimes(record, timeInfo, index, buffer);
     countXruns(record, statusFlags, index);
-    const std::int64_t next = index + buffer;
-    store(record.frameIndex, next);
-    return looping || next < frames ? paContinue : paComplete;
+    const bool last = limit > 0 && index + buffer >= limit;
+    const bool ending = last || load(record.halted) != 0 || sourceSpent(source, record);
+    const bool queued = fedByQueues(record);
+    if (ending && queued) {
+        store(record.drained, 1);
+    }
+    // A recording of a given length on queues ends at its length exactly.
+    store(record.frameIndex, last && queued ? limit : index + buffer);
+    return ending ? paComplete : paContinue;
 }
 
 std::int64_t framesMoved(const DuplexRecord &record)

@@ -1,7 +1,8 @@
-// The duplex core's callback: one call moves the same frames out of the
-// planar play buffer (or the output queue) and into the planar capture
-// buffer (or the input queue), so that played and recorded frames keep one
-// clock. Each side's columns sit on the device
+// The duplex core's callback: one body in which one call moves the same
+// frames out of the output side's source (stream_sides.hpp: the planar play
+// buffer, looping or not, or the output queue; a mixer may add to them) and
+// into the input side's sink (the planar capture buffer or the input queue),
+// so that played and recorded frames keep one clock. Each side's columns sit on the device
 // channels of its map; a looping play starts over at its end, sample-exact
 // at the seam. It counts PortAudio's xrun flags and keeps the times that
 // PortAudio gives for the first buffer.
@@ -15,6 +16,7 @@
 namespace sono {
 
 class FrameRing;
+class OutputMixer;
 
 // What a stream fed through queues tells of them, beyond the queues' own
 // counts. Written by the callback only (atomic stores); every frame number
@@ -74,6 +76,9 @@ struct DuplexRecord {
     // stopped or drained. Set before the stream starts.
     std::int64_t queueLimit = 0;
     QueueCounts queues;
+    // What adds to the output once its source has filled the buffer; null:
+    // nothing. Set before the stream starts.
+    OutputMixer *mixer = nullptr;
 };
 
 // Whether the stream's frames went at its clock's pace: a device without a

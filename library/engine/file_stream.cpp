@@ -3,7 +3,7 @@
 // from one.
 #include "sonocore.h"
 
-#include "background_state.hpp"
+#include "stream_table.hpp"
 #include "file_workers.hpp"
 #include "stream_files.hpp"
 
@@ -17,10 +17,21 @@
 #include <string>
 #include <utility>
 
-int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options, char **message)
+namespace {
+
+int startFileStreamIn(sono::Stream &bg, const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
+                      char **message);
+
+} // namespace
+
+int startFileStreamWithHandle(const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
+                              char **message, long long *handle)
 {
     if (message != nullptr) {
         *message = nullptr;
+    }
+    if (handle != nullptr) {
+        *handle = 0;
     }
     if (setup == nullptr || (setup->playPath == nullptr && setup->recordPath == nullptr)) {
         return paBadBufferPtr;
@@ -32,11 +43,25 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     if (setup->recordPath != nullptr && setup->inChannels < 1) {
         return paInvalidChannelCount;
     }
-    sono::Background &bg = sono::background();
-    if (bg.stillRunning()) {
-        return SONO_STREAM_BUSY;
+    PaError refusal = paNoError;
+    sono::Stream *slot = sono::slotForStart(handle, &refusal);
+    if (slot == nullptr) {
+        return refusal;
     }
-    bg.discardEnded();
+    return sono::settleStart(slot, handle, startFileStreamIn(*slot, setup, options, message));
+}
+
+int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *options, char **message)
+{
+    return startFileStreamWithHandle(setup, options, message, nullptr);
+}
+
+namespace {
+
+int startFileStreamIn(sono::Stream &bg, const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
+                      char **message)
+{
+    const bool loop = options != nullptr && options->loop != 0;
     const auto refuse = [message](const std::string &text) {
         if (message != nullptr) {
             *message = static_cast<char *>(MyHeapAlloc(text.size() + 1, sono::kBackgroundSource, __LINE__));
@@ -109,6 +134,9 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
         return paNoError;
     };
     const bool playing = files.play != nullptr;
+    bg.kind = files.play && files.record ? SONO_KIND_FILE_PLAYRECORD
+              : files.play               ? SONO_KIND_FILE_PLAY
+                                         : SONO_KIND_FILE_RECORD;
     code = sono::startRun(bg, run, shape, sono::HostBlock<double>(nullptr, sono::kBackgroundSource), workers);
     if (code == paInvalidSampleRate && playing) {
         return refuse(sono::fileMessage(files.playPath, "the device refuses the file's rate of " +
@@ -144,3 +172,5 @@ int startFileStream(const sonoFileStreamSetup *setup, const sonoStreamOptions *o
     bg.recorder = std::move(recorder);
     return paNoError;
 }
+
+} // namespace

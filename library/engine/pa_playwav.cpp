@@ -24,8 +24,6 @@ struct PlayRun {
     sono::EndSignal end;
 };
 
-int loadChannels(const paPlayData &data) { return __atomic_load_n(&data.channels, __ATOMIC_ACQUIRE); }
-
 } // namespace
 
 // What the session asks of the record (stream_plan.hpp), beside the record's
@@ -42,33 +40,6 @@ static std::int64_t framesToMove(const paPlayData &data)
 // With no channels, a late callback of a stream given up reads nothing from
 // the caller's buffer, which is released once the engine has returned.
 static void neutralise(paPlayData &data) { __atomic_store_n(&data.channels, 0, __ATOMIC_RELEASE); }
-
-int paPlayCallback(const void * /*input*/, void *output, unsigned long frameCount,
-                   const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags /*statusFlags*/,
-                   void *userData)
-{
-    auto *const data = static_cast<paPlayData *>(userData);
-    const int channels = loadChannels(*data);
-    const std::int64_t frames = sono::framesIn(data->sampleCount, channels);
-    const std::int64_t index = data->frameIndex;
-    const auto bufferFrames = static_cast<std::int64_t>(frameCount);
-
-    if (channels > 0) {
-        // The frames of this buffer that still carry sound; the rest is silence.
-        const auto sound = static_cast<std::size_t>(sono::framesLeft(index, frames, bufferFrames));
-        const auto width = static_cast<std::size_t>(channels);
-        auto *const out = static_cast<float *>(output);
-        sono::interleave({data->samples, static_cast<std::size_t>(frames), width}, sono::identityMap(width),
-                         static_cast<std::size_t>(index), sound, out);
-        std::fill_n(out + sound * width, (static_cast<std::size_t>(bufferFrames) - sound) * width, 0.0f);
-    }
-
-    // Saturating keeps the count past the end (so the sound stays complete)
-    // without a signed overflow on the silent frames after a very long sound.
-    const std::int64_t next = index + bufferFrames;
-    __atomic_store_n(&data->frameIndex, next > INT_MAX ? INT_MAX : static_cast<int>(next), __ATOMIC_RELEASE);
-    return next >= frames ? paComplete : paContinue;
-}
 
 int pa_playwav(const float *samples, int sampleCount, int channels, int device, int sampleRate)
 {

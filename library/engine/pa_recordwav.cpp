@@ -212,30 +212,3 @@ int recordWithOptions(int frames, int channels, int device, int sampleRate, cons
     std::copy_n(run->capture, count, block);
     return paNoError;
 }
-
-int paRecordCallback(const void *input, void * /*output*/, unsigned long frameCount,
-                     const PaStreamCallbackTimeInfo * /*timeInfo*/, PaStreamCallbackFlags /*statusFlags*/,
-                     void *userData)
-{
-    auto *record = static_cast<paRecordData *>(userData);
-    const int channels = __atomic_load_n(&record->channels, __ATOMIC_ACQUIRE);
-    // PortAudio opens no stream with fewer than one channel; should one run
-    // anyway, there is nothing to store and no division by zero.
-    const std::int64_t bound = sono::framesIn(record->sampleCount, channels);
-    if (input != nullptr && channels > 0) {
-        const std::int64_t index = record->frameIndex;
-        // Frames past the bound in this buffer are dropped.
-        const std::uint64_t advance = std::min<std::uint64_t>(frameCount, UINT32_MAX);
-        const std::int64_t stored = sono::framesLeft(index, bound, static_cast<std::int64_t>(advance));
-        const auto width = static_cast<std::size_t>(channels);
-        sono::deinterleave(
-            static_cast<const float *>(input), sono::identityMap(width), static_cast<std::size_t>(stored),
-            {record->samples, static_cast<std::size_t>(bound), width}, static_cast<std::size_t>(index));
-        // frameIndex counts dropped frames too; it saturates rather than
-        // overflows, whatever frame count a caller passes.
-        const std::int64_t next = index + static_cast<std::int64_t>(advance);
-        __atomic_store_n(&record->frameIndex, static_cast<int>(std::min<std::int64_t>(next, INT32_MAX)),
-                         __ATOMIC_RELEASE);
-    }
-    return record->frameIndex >= bound ? paComplete : paContinue;
-}

@@ -2,6 +2,7 @@
 
 #include "abandoned_records.hpp"
 #include "interrupt_check.hpp"
+#include "jack_ports.hpp"
 #include "lost_device.hpp"
 #include "portaudio_stderr.hpp"
 #include "sonocore.h"
@@ -72,6 +73,14 @@ PaError StreamSession::start(const std::function<PaError()> &beforeStart)
         leaveBracket();
         return refusal;
     }
+    if (admission_) {
+        const PaDeviceInfo *outputDevice =
+            shape.output.used ? Pa_GetDeviceInfo(shape.output.device) : nullptr;
+        if (const PaError code = admission_(outputDevice); code != paNoError) {
+            leaveBracket();
+            return code;
+        }
+    }
     // Two ints, not bools: the call's closure then has no padding, bytes
     // never written that memcheck would follow into PortAudio's stream.
     const int hasInput = shape.input.used ? 1 : 0;
@@ -103,6 +112,14 @@ PaError StreamSession::start(const std::function<PaError()> &beforeStart)
         stream_ = nullptr;
         leaveBracket();
         return opened.code;
+    }
+    // A background stream's ports are named in its description; a blocking
+    // engine's are counted as it ends (endNow), where its host API is asked anyway.
+    if (admission_ && isJackHostApi(hostApi_)) {
+        const JackPortBases ports = claimJackPorts(shape.output.used ? shape.output.channels : 0,
+                                                   shape.input.used ? shape.input.channels : 0);
+        firstOutPort_ = shape.output.used ? ports.output : -1;
+        firstInPort_ = shape.input.used ? ports.input : -1;
     }
     if (beforeStart) {
         if (const PaError code = beforeStart(); code != paNoError) {
@@ -172,6 +189,8 @@ bool StreamSession::stalled()
     return now - lastMove_ >= std::chrono::milliseconds(streamTiming().stallMilliseconds);
 }
 
+bool StreamSession::looksActive() const { return running_ && Pa_IsStreamActive(stream_) == 1; }
+
 bool StreamSession::stillRunning(PaError *outcome)
 {
     const PaError activity = Pa_IsStreamActive(stream_);
@@ -232,6 +251,10 @@ PaError StreamSession::endNow(bool abortIt)
     running_ = false;
     const bool jack =
         bracket_ && bracket_->jackServerAtStart() == JackServer::Answers && isJackHostApi(hostApi_);
+    if (jack && !admission_) {
+        (void)claimJackPorts(plan_.shape.output.used ? plan_.shape.output.channels : 0,
+                             plan_.shape.input.used ? plan_.shape.input.channels : 0);
+    }
     const DeadlineResult ending = stopAndClose(stream_, abortIt, jack);
     if (ending.stuck) {
         giveUp();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace sono {
 
@@ -107,6 +108,22 @@ public:
     // answer.
     PaError start(const std::function<PaError()> &beforeStart = nullptr);
 
+    // Asked inside the bracket, once the devices are known and before the
+    // stream opens, with the output device's record (null without output):
+    // 0 to go on, or the code the start then answers (nothing was opened).
+    void setAdmission(std::function<PaError(const PaDeviceInfo *output)> admission)
+    {
+        admission_ = std::move(admission);
+    }
+
+    // Whether PortAudio calls the stream active now: a look that changes
+    // nothing (stillRunning is the one that concludes).
+    bool looksActive() const;
+    // On JACK, the number of the first of PortAudio's ports of each side
+    // (PortAudio:out_N, in_N); -1 elsewhere or for a side it lacks.
+    int firstOutPort() const { return firstOutPort_; }
+    int firstInPort() const { return firstInPort_; }
+
     // One look at the running stream. While it runs, returns true. Once it
     // has ended (its last frame handled, lost, or stalled), it is ended in
     // PortAudio, the bracket ends, and `*outcome` receives 0 or the failure:
@@ -154,6 +171,9 @@ private:
     void leaveBracket();
 
     StreamPlan plan_;
+    std::function<PaError(const PaDeviceInfo *output)> admission_;
+    int firstOutPort_ = -1;
+    int firstInPort_ = -1;
     std::optional<StreamBracket> bracket_;
     PaStream *stream_ = nullptr;
     bool running_ = false;

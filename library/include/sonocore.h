@@ -59,7 +59,7 @@ SONOCORE_API char *getversiontxt(void);
 /* A copy of PortAudio's text for an error code, or NULL. */
 SONOCORE_API char *pa_geterror(int code);
 /* A copy of the text for any code the library returns, or NULL: the
- * library's own codes (SONO_INTERRUPTED, SONO_STREAM_BUSY; positive) read as
+ * library's own codes (sonoError: SONO_INTERRUPTED, ...; positive) read as
  * a sentence's end ("interrupted"), PortAudio's codes (0 or negative) as
  * pa_geterror gives them. */
 SONOCORE_API char *getErrorText(int code);
@@ -197,9 +197,21 @@ SONOCORE_API int paRecordCallback(const void *input, void *output, unsigned long
 
 /* --- Interruption ---------------------------------------------------------- */
 
-/* What a wait returns instead of a PortAudio code when it was interrupted.
- * PortAudio's own codes are 0 or negative. */
-#define SONO_INTERRUPTED 1
+/* The library's own failures, beside PortAudio's codes (0 or negative):
+ * one vocabulary, positive, each with its text from getErrorText. Every
+ * export that returns a code returns 0, one of these, or PortAudio's. */
+typedef enum sonoError {
+    SONO_INTERRUPTED = 1,         /* a wait was interrupted (setInterruptCheck) */
+    SONO_STREAM_BUSY = 2,         /* the implicit stream runs: no second one without a handle */
+    SONO_NO_STREAM = 3,           /* no block stream to write or read */
+    SONO_NOT_BLOCK_STREAM = 4,    /* the stream is not a block stream */
+    SONO_NO_SUCH_SIDE = 5,        /* the block stream has no output (input) side */
+    SONO_STREAM_ENDED = 6,        /* the block stream has ended; a wait collects it */
+    SONO_FILE_FAILED = 7,         /* a sound file failed ("FILE: REASON") */
+    SONO_TOO_MANY_STREAMS = 8,    /* SONO_MAX_HANDLED_STREAMS handled streams are not collected */
+    SONO_UNKNOWN_STREAM = 9,      /* no stream of that handle: collected, or never made */
+    SONO_VIRTUAL_DEVICE_BUSY = 10 /* a second output stream on the virtual device */
+} sonoError;
 
 /* Asked every few milliseconds while the library waits on a stream (the
  * blocking engines and waitBackgroundStream). A non-zero answer aborts the
@@ -212,9 +224,6 @@ SONOCORE_API void setInterruptCheck(sonoInterruptCheck check);
 /* One stream at a time runs in the background while the caller goes on. It
  * keeps a PortAudio bracket of its own open from its start until it is
  * collected or released. */
-
-/* What startBackgroundStream returns while a stream runs (nothing changes). */
-#define SONO_STREAM_BUSY 2
 
 typedef struct sonoStreamSetup {
     /* Planar frames x outChannels from MyHeapAlloc, or NULL for no output.
@@ -366,12 +375,8 @@ SONOCORE_API double *waitBackgroundStream(int *frames, int *channels, sonoStream
  * played. It runs until stopBackgroundStream, or, with an output side, until
  * waitBackgroundStream has let its queue play out. */
 
-/* What the library answers, beside PortAudio's codes, for a block stream
- * that cannot be written or read: */
-#define SONO_NO_STREAM 3        /* no background stream */
-#define SONO_NOT_BLOCK_STREAM 4 /* the background stream is not a block stream */
-#define SONO_NO_SUCH_SIDE 5     /* the block stream has no output (input) side */
-#define SONO_STREAM_ENDED 6     /* the block stream has ended; waitBackgroundStream collects it */
+/* A block stream that cannot be written or read answers SONO_NO_STREAM,
+ * SONO_NOT_BLOCK_STREAM, SONO_NO_SUCH_SIDE or SONO_STREAM_ENDED. */
 
 typedef struct sonoBlockStreamSetup {
     int outChannels; /* 0: no output */
@@ -417,7 +422,6 @@ SONOCORE_API int readBlockStream(int frames, sonoRecordingDestination destinatio
  * SONO_FILE_FAILED and, where `message` is not NULL, "FILE: REASON" in a
  * block of the host's heap for the caller to release (REASON libsndfile's
  * own, or what the format refuses). */
-#define SONO_FILE_FAILED 7
 #define SONO_BITS_DEFAULT 0 /* the format's first: 24 bits, where it has a depth */
 #define SONO_BITS_FLOAT (-1)
 
@@ -495,6 +499,106 @@ SONOCORE_API void releaseBackgroundStream(void);
  * recorded into a file. Answered once: then 0 until another start
  * discards a recording. */
 SONOCORE_API long long takeDiscardedFrames(void);
+
+/* --- Several streams, with handles ------------------------------------------- */
+/* Beside the implicit stream of the calls above (handle 0), streams started
+ * with a handle run at once, each on devices of its own or on one device where
+ * its host API shares it (JACK; ALSA through dmix and dsnoop). A handle is a
+ * number never reused in the process. A handled stream is never released
+ * implicitly: it counts toward SONO_MAX_HANDLED_STREAMS until a wait collects
+ * it. PortAudio is started once for all running streams (its starts nest) and
+ * ended with the last. Each stream keeps its own report, xruns, queues and
+ * files; a lost device ends only the streams on it. */
+#define SONO_IMPLICIT_STREAM 0
+#define SONO_MAX_HANDLED_STREAMS 16
+
+/* A stream's state. Opened: opened and not yet started. Starting: its start
+ * runs. Running. Draining: a wait lets its queued output play out. Ended: it
+ * stopped or ran to its end, and holds what it left until a wait collects it.
+ * Failed: it ended with a failure. Collected: a wait took it (or it never
+ * was). */
+typedef enum sonoStreamState {
+    SONO_STATE_OPENED = 0,
+    SONO_STATE_STARTING = 1,
+    SONO_STATE_RUNNING = 2,
+    SONO_STATE_DRAINING = 3,
+    SONO_STATE_ENDED = 4,
+    SONO_STATE_FAILED = 5,
+    SONO_STATE_COLLECTED = 6
+} sonoStreamState;
+
+/* What a stream is and does now, read without changing anything. */
+typedef enum sonoStreamKind {
+    SONO_KIND_PLAY = 0,        /* pa_play */
+    SONO_KIND_RECORD = 1,      /* pa_record */
+    SONO_KIND_PLAYRECORD = 2,  /* pa_playrec */
+    SONO_KIND_BLOCK = 3,       /* pa_open */
+    SONO_KIND_FILE_RECORD = 4, /* pa_recordfile */
+    SONO_KIND_FILE_PLAY = 5,   /* pa_playfile */
+    SONO_KIND_FILE_PLAYRECORD = 6
+} sonoStreamKind;
+
+typedef struct sonoStreamDescription {
+    long long handle;
+    int state;       /* sonoStreamState */
+    int kind;        /* sonoStreamKind */
+    int outDevice;   /* -1 without output */
+    int inDevice;    /* -1 without input */
+    int outChannels; /* the stream's own widths, 0 for a side it does not have */
+    int inChannels;
+    double sampleRate;
+    long long frames; /* moved so far */
+    char hostApi[64];
+    /* On JACK, the first of PortAudio's ports of each side ("out_2" is
+     * firstOutPort 2): its ports are PortAudio:out_F ... out_(F+outChannels-1);
+     * -1 elsewhere and for a side it does not have. */
+    int firstOutPort;
+    int firstInPort;
+} sonoStreamDescription;
+
+/* The starts of the calls above with a handle: `handle` NULL starts the
+ * implicit stream (as those calls do), else a new handled stream whose handle
+ * is written there (0 after a failure). The refusals beyond theirs:
+ * SONO_TOO_MANY_STREAMS, SONO_VIRTUAL_DEVICE_BUSY (a second output stream on
+ * the virtual device, whose playback is one file; input streams share it).
+ * Nothing starts after a refusal, and other streams run on. */
+SONOCORE_API int startStreamWithHandle(const sonoStreamSetup *setup, const sonoStreamOptions *options,
+                                       long long *handle);
+SONOCORE_API int openBlockStreamWithHandle(const sonoBlockStreamSetup *setup,
+                                           const sonoStreamOptions *options, long long *handle);
+SONOCORE_API int startFileStreamWithHandle(const sonoFileStreamSetup *setup, const sonoStreamOptions *options,
+                                           char **message, long long *handle);
+
+/* The calls above on the stream of `handle` (0: the implicit stream, as they
+ * do): the same answers, and SONO_UNKNOWN_STREAM for a handle of no stream
+ * (collected, or never made). A wait that is interrupted aborts only its own
+ * stream; a wait on a handled stream collects it. */
+SONOCORE_API int getStreamReportByHandle(long long handle, int *active, sonoStreamReport *report);
+SONOCORE_API int stopStreamByHandle(long long handle);
+SONOCORE_API double *waitStreamByHandle(long long handle, int *frames, int *channels,
+                                        sonoStreamReport *report, int *error);
+SONOCORE_API int writeBlockStreamByHandle(long long handle, const double *samples, int frames, int channels,
+                                          int *written);
+SONOCORE_API int readBlockStreamByHandle(long long handle, int frames, sonoRecordingDestination destination,
+                                         void *context, int *read);
+/* Stops every stream, the implicit one and the handled ones: 0 or the first
+ * failure. What they recorded stays for their waits. */
+SONOCORE_API int stopAllStreams(void);
+
+/* The state of the stream of `handle`, observed without side effects: a
+ * stream that has ended by itself reads SONO_STATE_ENDED (or FAILED) before
+ * any call concludes it. SONO_STATE_COLLECTED for a handle of no stream. */
+SONOCORE_API int getStreamState(long long handle);
+/* Describes the stream of `handle` without side effects: 0, or
+ * SONO_UNKNOWN_STREAM (the record is then zeroed, its handle and devices -1). */
+SONOCORE_API int describeStreamByHandle(long long handle, sonoStreamDescription *description);
+/* The handles of the streams not yet collected, the implicit stream's 0 first
+ * when it has one, then the handled ones in their order: up to `capacity`
+ * written, their count returned. */
+SONOCORE_API int listStreamHandles(long long *handles, int capacity);
+/* A copy of this process's token (from MyHeapAlloc, or NULL): a text that
+ * tells this session's handles from another's. */
+SONOCORE_API char *getSessionToken(void);
 
 #ifdef __cplusplus
 }

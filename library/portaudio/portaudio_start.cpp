@@ -5,6 +5,7 @@
 #include "quiet_diagnostics.hpp"
 #include "sonocore.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -43,7 +44,28 @@ bool readyForPortAudio()
     return alsaConfigProblem() == SONO_ALSA_CONFIG_USABLE;
 }
 
-PortAudioStart::~PortAudioStart() { terminateBracket(jack_); }
+namespace {
+
+// The library's live starts, and PortAudio's initializations so far.
+std::atomic<int> liveStarts{0};
+std::atomic<unsigned long> generation{0};
+
+} // namespace
+
+PortAudioStart::PortAudioStart(JackServer atStart) : jack_(atStart)
+{
+    if (liveStarts.fetch_add(1) == 0 && !portAudioIsKept()) {
+        generation.fetch_add(1);
+    }
+}
+
+PortAudioStart::~PortAudioStart()
+{
+    terminateBracket(jack_);
+    liveStarts.fetch_sub(1);
+}
+
+unsigned long portAudioGeneration() { return generation.load(); }
 
 StartAttempt startPortAudio()
 {

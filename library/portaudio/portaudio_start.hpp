@@ -23,7 +23,7 @@ bool readyForPortAudio();
 // background stream that keeps it while it runs.
 class PortAudioStart {
 public:
-    explicit PortAudioStart(JackServer atStart) : jack_(atStart) {}
+    explicit PortAudioStart(JackServer atStart);
     ~PortAudioStart();
     PortAudioStart(const PortAudioStart &) = delete;
     PortAudioStart &operator=(const PortAudioStart &) = delete;
@@ -34,6 +34,13 @@ public:
 private:
     JackServer jack_;
 };
+
+// Which of PortAudio's initializations is the current one: it changes when a
+// Pa_Initialize starts PortAudio afresh (no other start of the library's
+// lives, and PortAudio is not kept for good), not when one nests inside a
+// live start. What PortAudio numbers per initialization (JACK's ports)
+// starts over with it.
+unsigned long portAudioGeneration();
 
 // What a bracket got when it asked for PortAudio.
 struct StartAttempt {

@@ -54,6 +54,14 @@ char *getErrorText(int code)
         return copyOf("the stream has no side for it");
     case SONO_STREAM_ENDED:
         return copyOf("the stream has ended; pa_wait() returns what it left");
+    case SONO_TOO_MANY_STREAMS:
+        return copyOf("16 streams are not collected; pa_wait(s) collects one, and pa_streams() lists them");
+    case SONO_UNKNOWN_STREAM:
+        return copyOf("no such stream: it has been collected by pa_wait(); pa_streams() lists the streams");
+    case SONO_VIRTUAL_DEVICE_BUSY:
+        return copyOf(
+            "the virtual device sono_virtual plays one stream at a time (its playback is one file), and "
+            "another plays there; pa_stop(s) or pa_wait(s) that one first (pa_streams() lists them)");
     case SONO_FILE_FAILED: {
         const std::string text = sono::lastFileFailure();
         return copyOf(text.empty() ? "a sound file failed" : text.c_str());

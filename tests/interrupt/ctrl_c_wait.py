@@ -4,7 +4,9 @@ ctrl_c.py) while it waits on a background stream: pressed 1 s into pa_wait()
 of a 10 s pa_play or pa_record on a JACK dummy server, and 1 s into a 10 s
 pa_playrecwav, it gives the prompt back with "NAME: interrupted.", the
 stream stopped (pa_status() answers %F, pa_wait() []) and no result
-assigned; a background play afterwards runs to its end.
+assigned; a background play afterwards runs to its end. Pressed during
+pa_wait(r) of one handled stream while another runs, it stops only r: the
+other one runs on, and so does the implicit stream.
 
     usage: ctrl_c_wait.py SCILAB_CLI TOOLBOX_ROOT LIBRARY_DIR
 """
@@ -39,6 +41,17 @@ def main():
         interrupt(session, "q = pa_playrecwav(zeros(10 * 48000, 1), 48000, 1, jack, jack)", "pa_playrecwav")
         expect(session, 'mprintf("q exists: %d\\n", bool2s(exists("q")));', rb"q exists: 0")
         expect(session, stopped, rb"after: active 0, collected 1")
+
+        # Three streams at once; Ctrl-C during pa_wait(r) stops only r.
+        expect(session, 'noise = pa_play(zeros(48000, 2), 48000, jack, "loop", %t); '
+                        'pa_play(zeros(48000, 2), 48000, jack, "loop", %t); '
+                        'mprintf("started %d\\n", size(pa_streams(), "*"));', rb"started 2")
+        interrupt(session, "r = pa_record(10 * 48000, 48000, 2, jack); x = pa_wait(r)", "pa_wait")
+        expect(session, 'mprintf("r %s, noise %d, implicit %d\\n", sono_streaminfo(r).state, '
+                        'bool2s(pa_status(noise)), bool2s(pa_status()));', rb"r collected, noise 1, implicit 1")
+        expect(session, 'pa_stop("all"); pa_wait(noise); pa_wait(); '
+                        'mprintf("left %d\\n", size(pa_streams(), "*"));', rb"left 0")
+        print("pa_wait(r): only r stopped, the other streams ran on")
 
         expect(session, 'pa_play(zeros(0.2 * 48000, 2), 48000, jack); [r, report] = pa_wait(); '
                         'mprintf("then played %d frames\\n", report.frames);', rb"then played 9600 frames")

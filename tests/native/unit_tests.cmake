@@ -27,6 +27,7 @@ set(SONO_UNIT_TESTS
   unit/gateway/commands/block_commands_test.cpp
   unit/library/engine/stream_wait_test.cpp
   unit/library/engine/background_stream_test.cpp
+  unit/library/engine/stream_table_test.cpp
   unit/library/engine/duplex_core_test.cpp
   unit/library/engine/queue_callback_test.cpp
   unit/library/files/file_format_test.cpp

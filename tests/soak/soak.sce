@@ -1,5 +1,6 @@
-// One Scilab session that asks for the device count 1000 times and plays a
-// short sound 200 times on the ALSA file device, watching its own open file
+// One Scilab session that asks for the device count 1000 times, plays a
+// short sound 200 times on the ALSA file device, and starts and collects
+// 2000 handled streams, two running at once each time, watching its own open file
 // descriptors, threads and resident memory. Each bracket must give back what
 // it took: in the second half of each phase the descriptor and thread counts
 // stay put and the resident set grows by less than 2 MB (the first half lets
@@ -54,5 +55,12 @@ sono_soak_phase("pa_getdevicecount", "n = pa_getdevicecount();", 1000, 10);
 sound = 0.1 * sin((1:441)' / 7) * [1 1]; // 10 ms of stereo at 44.1 kHz
 sono_soak_phase("pa_playwav", "pa_playwav(sound, 44100);", 200, 10);
 assert_checkequal(size(sono_test_played(dev), "*"), (512 + 512) * 2);
+// Handled streams, two at once (a play and a recording), each collected by
+// its pa_wait(s): 2000 in all; none is left, and so no thread of theirs.
+threads = sono_soak_figures()(2);
+sono_soak_phase("handled streams", "a = pa_play(sound, 44100); b = pa_record(441, 44100, 1); pa_wait(a); pa_wait(b);", ..
+                1000, 10);
+assert_checkequal(size(pa_streams(), "*"), 0);
+assert_checkequal(sono_soak_figures()(2), threads);
 sono_test_release(dev);
 mprintf("sono soak: complete\n");

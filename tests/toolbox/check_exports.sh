@@ -40,7 +40,10 @@ expect libsonocore.so \
     waitBackgroundStream releaseBackgroundStream startBackgroundStreamWithOptions getBackgroundStreamReport \
     takeDiscardedFrames \
     openBlockStream writeBlockStream readBlockStream \
-    describeSoundFile readSoundFile writeSoundFile startFileStream
+    describeSoundFile readSoundFile writeSoundFile startFileStream \
+    startStreamWithHandle openBlockStreamWithHandle startFileStreamWithHandle getStreamReportByHandle \
+    stopStreamByHandle waitStreamByHandle writeBlockStreamByHandle readBlockStreamByHandle stopAllStreams \
+    getStreamState describeStreamByHandle listStreamHandles getSessionToken
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

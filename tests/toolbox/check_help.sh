@@ -40,7 +40,8 @@ for name in $("$(dirname "$0")/command_names.sh" "$root"); do
 done
 for sci in "$root"/macros/*.sci; do
     name=$(basename "$sci" .sci)
-    case $name in *_format) continue ;; esac
+    # An overload (%TYPE_p, ...) is told on the page of what makes its type.
+    case $name in *_format | %*) continue ;; esac
     [ -f "$root/help/en_US/$name.xml" ] || { echo "no help page for $name"; status=1; }
 done
 echo "help: ${#pages[@]} pages checked"

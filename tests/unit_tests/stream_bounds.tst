@@ -180,13 +180,6 @@ pa_playwav(y, fs, 0);
 before = sono_virtualdevice_played(1, fs);
 cases = [
     "o = pa_playwav(2 * y, fs, 0)";
-    "o = pa_play(y, fs, 0)";
-    "o = pa_record(100, fs, 1, 0)";
-    "o = pa_playrec(y, fs, 1, 0, 0)";
-    "o = pa_open(fs, 1, 1, 0, 0)";
-    "o = pa_recordfile(f, fs, 1, 0)";
-    "o = pa_playfile(played, 0)";
-    "o = pa_playrecfile(played, f, 1, 0, 0)";
     "o = sono_audiowrite(f, y, fs)";
     "o = pa_stop()"
 ];
@@ -197,6 +190,26 @@ for k = 1:size(cases, 1)
     sono_test_alive(cases(k));
 end
 assert_checkequal(sono_virtualdevice_played(1, fs), before); // pa_playwav played nothing
+// An assigned start command starts a handled stream and returns its handle.
+starts = [
+    "o = pa_play(y, fs, 0)";
+    "o = pa_record(100, fs, 1, 0)";
+    "o = pa_playrec(y, fs, 1, 0, 0)";
+    "o = pa_open(fs, 1, 1, 0, 0)";
+    "o = pa_recordfile(f, fs, 1, 0)";
+    "o = pa_playfile(played, 0)";
+    "o = pa_playrecfile(played, f, 1, 0, 0)"
+];
+for k = 1:size(starts, 1)
+    execstr(starts(k));
+    assert_checkequal(typeof(o), "sonostream");
+    assert_checkequal(size(pa_streams(), "*"), 1);
+    assert_checkfalse(pa_status());   // the implicit stream is not it
+    pa_stop(o);
+    pa_wait(o);
+    deletefile(f);
+    sono_test_alive(starts(k));
+end
 // pa_write queues nothing, and the stream runs on.
 pa_open(fs, 1, 0, 0);
 assert_checkerror("o = pa_write(y)", "pa_write: Wrong number of output argument(s): 0 expected.");

@@ -95,7 +95,8 @@ assert_checkerror("pa_record(10, 44100, 0)", "pa_record: error: ""Invalid number
 assert_checkerror("pa_playrec(y, 44100, ""2"")", "pa_playrec: Wrong type for input argument #3: A scalar expected.");
 assert_checkerror("pa_playrecwav(y, 44100, 2, 0, 7)", "pa_playrecwav: error: ""Invalid device"".");
 assert_checkerror("pa_playrecwav(int8(y))", "pa_playrecwav: Wrong type for input argument #1: A matrix expected.");
-assert_checkerror("pa_wait(1)", "pa_wait: Wrong number of input argument(s): 0 expected.");
+assert_checkerror("pa_wait(1, 2)", "pa_wait: Wrong number of input argument(s): 0 to 1 expected.");
+assert_checkerror("pa_wait(1)", "pa_wait: Wrong type for input argument #1: a stream handle expected, as s = pa_open(...) gives one.");
 assert_checkerror("[a, b, c, d] = pa_status()", "pa_status: Wrong number of output argument(s): 0 to 3 expected.");
 assert_checkequal(pa_wait(), []);
 

@@ -112,6 +112,20 @@ pa_open(44100, 0, 1);
 r = pa_read(10);
 pa_stop();
 [r, report] = pa_wait();
+// Handled streams beside the implicit one: handles, their display, a
+// refusal of a collected handle, pa_stop("all").
+s = pa_open(44100, 0, 1);
+t = pa_record(100, 44100, 1);
+pa_open(44100, 0, 1);
+listed = pa_streams();
+disp(listed);
+r = pa_read(s, 10);
+[active, frames, report] = pa_status(t);
+r = pa_wait(t);
+assert_checktrue(execstr("pa_wait(t)", "errcatch") <> 0);
+pa_stop("all");
+[r, report] = pa_wait(s);
+pa_wait();
 
 // Sound files: matrices both ways, then a recording into one and a play of it.
 f = TMPDIR + "/valgrind.flac";

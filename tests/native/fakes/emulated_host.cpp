@@ -13,6 +13,7 @@ extern "C" {
 #include "sci_gateway.h"
 }
 #include "sonohost.h"
+#include "stream_handle.hpp"
 #include "struct_output.hpp"
 
 extern "C" {
@@ -20,6 +21,7 @@ extern "C" {
 #include "sciprint.h"
 }
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,17 @@ Value Value::hypermatrix(int rows, int cols, int pages)
     Value value = matrix(rows, cols, std::vector<double>(count, 0.25));
     value.pages = pages;
     return value;
+}
+
+Value Value::handle(double number, const std::string &token)
+{
+    Value v;
+    v.kind = Kind::Handle;
+    v.rows = 1;
+    v.cols = 1;
+    v.real = {number};
+    v.strings = {token};
+    return v;
 }
 
 Value Value::text(const std::string &s)
@@ -804,6 +817,31 @@ bool createStruct(int position, const StructField *fields, int count)
         }
     }
     hostState().created[position] = v;
+    return true;
+}
+
+bool createHandle(int position, long long number, const char *token)
+{
+    testlog::record("createHandle " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return false;
+    }
+    hostState().created[position] = Value::handle(static_cast<double>(number), token);
+    return true;
+}
+
+bool readHandle(int position, HandleValue *value)
+{
+    const auto &inputs = hostState().inputs;
+    if (position < 1 || position > static_cast<int>(inputs.size())) {
+        return false;
+    }
+    const Value &v = inputs[static_cast<std::size_t>(position - 1)];
+    if (v.kind != Value::Kind::Handle) {
+        return false;
+    }
+    value->number = v.real.empty() ? std::nan("") : v.real[0];
+    value->token = v.strings.empty() ? "" : v.strings[0];
     return true;
 }
 

@@ -28,7 +28,7 @@ enum IntegerType : int {
 };
 
 struct Value {
-    enum class Kind { Double, String, Int8, Int32, Integer, Boolean, Empty, Struct };
+    enum class Kind { Double, String, Int8, Int32, Integer, Boolean, Empty, Struct, Handle };
     Kind kind = Kind::Double;
     int rows = 0;
     int cols = 0;
@@ -53,6 +53,8 @@ struct Value {
     static Value integer(int precision, double v) { return integers(precision, 1, 1, {v}); }
     static Value complexMatrix(int rows, int cols, std::vector<double> re, std::vector<double> im);
     static Value hypermatrix(int rows, int cols, int pages);
+    // A stream handle (an mlist of type sonostream): its number in real[0], its token in strings[0].
+    static Value handle(double number, const std::string &token);
     bool isComplex() const { return !imag.empty(); }
     // A struct's field; fails the test when there is none of that name.
     const Value &field(const std::string &name) const;

@@ -246,20 +246,59 @@ TEST_P(AssignedNothing, IsRefusedBeforeAnythingRuns)
 INSTANTIATE_TEST_SUITE_P(
     Each, AssignedNothing,
     ::testing::Values(AssignedCase{"pa_playwav", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
-                      AssignedCase{"pa_play", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
-                      AssignedCase{"pa_record", {emuhost::Value::scalar(100)}},
-                      AssignedCase{"pa_playrec", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
-                      AssignedCase{"pa_open", {emuhost::Value::scalar(44100)}},
                       AssignedCase{"pa_write", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
                       AssignedCase{"pa_stop", {}},
-                      AssignedCase{"pa_recordfile", {emuhost::Value::text("take.wav")}},
-                      AssignedCase{"pa_playfile", {emuhost::Value::text("played.wav")}},
-                      AssignedCase{"pa_playrecfile",
-                                   {emuhost::Value::text("played.wav"), emuhost::Value::text("take.wav")}},
                       AssignedCase{"sono_audiowrite",
                                    {emuhost::Value::text("take.wav"),
                                     emuhost::Value::matrix(2, 1, {0.0, 0.0}),
                                     emuhost::Value::scalar(44100)}}),
+    [](const ::testing::TestParamInfo<AssignedCase> &param) { return std::string(param.param.command); });
+
+// A start command whose result is assigned starts a handled stream and
+// returns its handle; as a statement it starts the implicit stream, as
+// always, and returns nothing. The handle names the stream pa_status reads.
+class AssignedStart : public ScilabSixCall, public ::testing::WithParamInterface<AssignedCase> {};
+
+TEST_P(AssignedStart, ReturnsTheHandleOfAHandledStream)
+{
+    fakepa::script().devices = {device("card", 44100.0)};
+    fakepa::script().defaultOutput = 0;
+    fakepa::script().defaultInput = 0;
+    emuhost::host().inputs = GetParam().inputs;
+    emuhost::StackContext context;
+    context.inputs = static_cast<int>(GetParam().inputs.size());
+    context.outputs = 1;
+    call(GetParam().command, context);
+    ASSERT_TRUE(emuhost::host().errors.empty()) << emuhost::host().errors.front();
+    const emuhost::Value *handle = emuhost::output(1);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->kind, emuhost::Value::Kind::Handle);
+    const auto number = static_cast<long long>(handle->real[0]);
+    EXPECT_GE(number, 1);
+    EXPECT_NE(getStreamState(number), SONO_STATE_COLLECTED);
+    EXPECT_EQ(getStreamState(SONO_IMPLICIT_STREAM), SONO_STATE_COLLECTED) << "the implicit stream stays free";
+    char *token = getSessionToken();
+    EXPECT_EQ(handle->strings[0], token);
+    MyHeapFree(token, "test", __LINE__);
+    EXPECT_EQ(stopAllStreams(), paNoError);
+    int frames = 0;
+    int channels = 0;
+    int error = 0;
+    sonoStreamReport report{};
+    double *rest = waitStreamByHandle(number, &frames, &channels, &report, &error);
+    if (rest != nullptr) {
+        MyHeapFree(rest, "test", __LINE__);
+    }
+    EXPECT_EQ(getStreamState(number), SONO_STATE_COLLECTED);
+    EXPECT_EQ(listStreamHandles(nullptr, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, AssignedStart,
+    ::testing::Values(AssignedCase{"pa_play", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
+                      AssignedCase{"pa_record", {emuhost::Value::scalar(100)}},
+                      AssignedCase{"pa_playrec", {emuhost::Value::matrix(2, 1, {0.0, 0.0})}},
+                      AssignedCase{"pa_open", {emuhost::Value::scalar(44100)}}),
     [](const ::testing::TestParamInfo<AssignedCase> &param) { return std::string(param.param.command); });
 
 TEST_F(ScilabSixCall, AStatementOfACommandThatReturnsNothingRuns)

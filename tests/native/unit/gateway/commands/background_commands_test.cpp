@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BackgroundCommands, CountChecksComeFirst)
 {
-    run(sci_pa_wait, "pa_wait", {Value::scalar(1)});
+    run(sci_pa_wait, "pa_wait", {Value::scalar(1), Value::scalar(1)});
     EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{77});
     run(sci_pa_status, "pa_status", {}, 4);
     EXPECT_EQ(emuhost::host().errorNumbers, std::vector<int>{78});
