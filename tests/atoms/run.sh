@@ -191,13 +191,22 @@ failures=0
 # its deadline is started again, three tries in all. The deadline is 300 s
 # (SONO_ATOMS_DEADLINE), far beyond what a session needs on a loaded
 # machine, so that a hung start costs minutes, not the run; atomsTest, which
-# runs every test, has 1500 s (session_deadline=... before the call).
+# runs every test, has 1500 s (session_deadline=... before the call). A
+# session may hang after it changed its HOME (an install done, then no
+# exit), so each try starts from the HOME as it was before the first.
 session() {
-    local name=$1 home=$2 start=$SECONDS try status
+    local name=$1 home=$2 start=$SECONDS try status before
     shift 2
     cat "$scratch/prelude.sce" - >"$scratch/$name.sce"
     echo "== $name"
+    before=$scratch/home-before-$name
+    rm -rf "$before"
+    if [ -d "$home" ]; then cp -a "$home" "$before"; fi
     for try in 1 2 3; do
+        if [ "$try" -gt 1 ]; then
+            rm -rf "$home"
+            if [ -d "$before" ]; then cp -a "$before" "$home"; fi
+        fi
         status=0
         "${clean_env[@]}" "HOME=$home" "SONO_ATOMS_COMMANDS=$scratch/commands" "SONO_ATOMS_VERSION=$version" \
             timeout --kill-after=10 "${session_deadline:-${SONO_ATOMS_DEADLINE:-300}}" \
@@ -205,6 +214,7 @@ session() {
         [ "$status" -eq 124 ] || [ "$status" -eq 137 ] || break
         echo "   (Scilab did not finish; starting it again)"
     done
+    rm -rf "$before"
     # Java's own chatter in a headless Scilab is left out.
     grep -v -e '^Picked up _JAVA_OPTIONS' -e 'GLException' -e '^ *\[[0-9]*\]: ' -e '^$' "$scratch/$name.log" || true
     if [ "$status" -eq 0 ]; then
