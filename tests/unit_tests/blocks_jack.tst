@@ -50,9 +50,13 @@ pid = sono_test_start_jack(48000, "blkjck", 256);
 try
     jack = sono_test_jack_index();
 
-    // 200 blocks of 100 to 5000 frames, read back while they are written.
+    // 200 blocks of 100 to 5000 frames, read back while they are written;
+    // a run with xruns is run again (up to 8 runs, until 3 are clean).
     delays = [];
-    for run = 1:3
+    for run = 1:8
+        if size(delays, "*") >= 3 then
+            break;
+        end
         lengths = 100 + floor(rand(200, 1) * 4901);
         pa_open(48000, 2, 2, jack, jack);
         loop_ports(2);
@@ -87,7 +91,7 @@ try
         end
     end
     // A loaded machine makes the server miss deadlines; such a run reports
-    // xruns and is not compared.
+    // xruns and is not compared, but one of 8 runs comes clean.
     assert_checktrue(size(delays, "*") >= 1);
     assert_checkequal(delays, delays(1) * ones(delays));
     assert_checktrue(delays(1) > 0);

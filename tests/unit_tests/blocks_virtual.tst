@@ -92,7 +92,9 @@ while %t
         baseline = resident_kb();
     end
     [active, frames, report] = pa_status();
-    if frames > total - 2e6 then
+    // Well before the file's end: a loaded machine may look late, and the
+    // clockless device runs on at about 25 times real time meanwhile.
+    if frames > total - 8e6 then
         break;
     end
 end
