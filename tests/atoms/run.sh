@@ -286,7 +286,10 @@ check(size(k, "*") == 1, "the demos are registered for demo_gui");
 if size(k, "*") == 1 then
     check(demolist(k, 2) == root + "demos/sono.dem.gateway.sce", "  by the installed demos/sono.dem.gateway.sce");
     exec(demolist(k, 2), -1);
-    check(size(subdemolist, 1) == 4 & and(isfile(subdemolist(:, 2))), "  which lists its four demos, each there");
+    shipped = findfiles(root + "demos", "*.dem.sce");
+    shipped(shipped == "sono.dem.gateway.sce") = [];
+    check(size(subdemolist, 1) == size(shipped, "*") & and(isfile(subdemolist(:, 2))), ..
+          "  which lists every demo it ships, each there");
     mprintf("      %s\n", subdemolist(:, 1));
 end
 done();
