@@ -59,7 +59,7 @@ TEST_F(BlockStreamOnJack, BlocksWrittenWhileTheCallerReadsComeBackExactlyInOrder
 {
     const int device = sonotest::jackDeviceIndex();
     ASSERT_GE(device, 0);
-    const sonoBlockStreamSetup setup{2, device, 2, device, 48000, 0.5};
+    const sonoBlockStreamSetup setup{2, device, 2, device, 48000, 0.5, 0};
     ASSERT_EQ(openBlockStream(&setup, nullptr), paNoError);
     ASSERT_TRUE(server_.waitForPortAudioConnection(":in_0")) << server_.output();
     for (int n = 0; n < 2; ++n) {
