@@ -145,8 +145,8 @@ int cancelSoundByHandle(long long handle, long long id, double fade)
     if (mixer == nullptr) {
         return refusal;
     }
-    const sono::MixerError error = fade < 0.0 && !std::isnan(fade) ? mixer->cancel(id)
-                                                                    : mixer->cancelWithFade(id, fade);
+    const sono::MixerError error =
+        fade < 0.0 && !std::isnan(fade) ? mixer->cancel(id) : mixer->cancelWithFade(id, fade);
     return codeOf(error);
 }
 
