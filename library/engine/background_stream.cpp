@@ -165,7 +165,9 @@ int getStreamReportByHandle(long long handle, int *active, sonoStreamReport *rep
         return SONO_UNKNOWN_STREAM;
     }
     sono::Stream &bg = *found;
-    *active = bg.concludeIfEnded() ? 1 : 0;
+    // A stream opened and not yet started is there, but does not run.
+    const bool alive = bg.concludeIfEnded();
+    *active = alive && bg.state() != sono::StreamState::Opened ? 1 : 0;
     *report = bg.report;
     if (bg.run) {
         sono::countStream(*bg.run, report);

@@ -222,6 +222,9 @@ TEST_F(ScheduleCommands, AStreamOpenedUnstartedRunsOnlyOnceStarted)
     open(false);
     EXPECT_EQ(getStreamState(SONO_IMPLICIT_STREAM), SONO_STATE_OPENED);
     EXPECT_EQ(testlog::countOf("Pa_StartStream"), 0);
+    run(sci_pa_status, "pa_status", {}, 1);
+    ASSERT_NE(emuhost::output(1), nullptr);
+    EXPECT_EQ(emuhost::output(1)->ints, std::vector<int>{0}); // not active: nothing runs yet
     run(sci_pa_wait, "pa_wait", {}, 1);
     EXPECT_EQ(errors(),
               std::vector<std::string>{"pa_wait: the stream was opened with \"start\", %f and has not "
