@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kResolveAttempts = 4;
+
 int codeOf(sono::MixerError error)
 {
     switch (error) {
@@ -120,15 +122,23 @@ int scheduleSoundByHandle(long long handle, const sonoSoundPlacement *placement,
             return SONO_SOUND_MAP_WIDTH;
         }
     }
-    sono::StartAt at = sono::StartAt::now();
-    if (placement->at == SONO_AT_FRAME) {
-        at = sono::StartAt::at(placement->frame);
-    } else if (placement->at == SONO_AT_AFTER) {
-        at = sono::StartAt::after(queueEnd(stream, *mixer));
+    // "now" and "after" resolve against the frame the callback has reached;
+    // a stream that ran past it meanwhile (by more than two blocks: a device
+    // without a clock) is asked again, a few times.
+    sono::ScheduleResult result;
+    for (int attempt = 0; attempt < kResolveAttempts; ++attempt) {
+        sono::StartAt at = sono::StartAt::now();
+        if (placement->at == SONO_AT_FRAME) {
+            at = sono::StartAt::at(placement->frame);
+        } else if (placement->at == SONO_AT_AFTER) {
+            at = sono::StartAt::after(queueEnd(stream, *mixer));
+        }
+        result = mixer->schedule(placement->samples, static_cast<std::size_t>(placement->frames),
+                                 static_cast<std::size_t>(placement->columns), routing, at);
+        if (result.error != sono::MixerError::TooLate || placement->at == SONO_AT_FRAME) {
+            break;
+        }
     }
-    const sono::ScheduleResult result =
-        mixer->schedule(placement->samples, static_cast<std::size_t>(placement->frames),
-                        static_cast<std::size_t>(placement->columns), routing, at);
     *needed = result.error == sono::MixerError::TooLate ? result.neededFrame : -1;
     if (result.error != sono::MixerError::None) {
         return codeOf(result.error);

@@ -6,7 +6,6 @@
 
 #include <sndfile.h>
 
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -293,9 +292,7 @@ PaError startOpenedStream(Stream &stream)
         return code;
     }
     // The start on both clocks is the start's, not the open's.
-    const sonoStreamReport opened = stream.report;
     describeStream(*stream.session, *stream.run, &stream.report);
-    std::memcpy(stream.report.hostApi, opened.hostApi, sizeof opened.hostApi);
     (void)stream.moveTo(StreamState::Running);
     return paNoError;
 }

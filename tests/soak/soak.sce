@@ -66,8 +66,9 @@ assert_checkequal(size(pa_streams(), "*"), 0);
 assert_checkequal(sono_soak_figures()(2), threads);
 // Sounds on one stream: each one played is given back at once; what stays
 // is its line of the report (tens of bytes). The file device takes frames
-// as fast as the machine gives them, so a start "now" (two blocks ahead) may
-// come too late now and then: such a refusal places nothing and is counted.
+// as fast as the machine gives them, so that "now" (two blocks ahead) may be
+// passed before the sound is in place; the schedule then asks again, and a
+// refusal after that places nothing and is counted.
 mixed = pa_open(44100, 2, 0, "blocksize", 8192);
 sono_soak_phase("pa_schedule", "execstr(""pa_schedule(mixed, sound, """"now"""");"", ""errcatch"");", 10000, 10);
 [active, frames, report] = pa_status(mixed);
