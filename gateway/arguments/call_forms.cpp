@@ -19,7 +19,7 @@ constexpr CallForm kForms[] = {
     {"pa_play", {1, 3}, kStartOutputs, kPlayed | kLoop, true, true},
     {"pa_record", {1, 4}, kStartOutputs, kRecorded, true, true},
     {"pa_playrec", {1, 5}, kStartOutputs, kBoth, true, true},
-    {"pa_open", {1, 5}, kStartOutputs, kBoth | kBuffer, true, true},
+    {"pa_open", {1, 5}, kStartOutputs, kBoth | kBuffer | kStart, true, true},
     {"pa_recordfile", {1, 4}, kStartOutputs, kRecorded | kBuffer | kBits | kFrames | kSeconds, true, true},
     {"pa_playfile", {1, 2}, kStartOutputs, kPlayed | kBuffer | kLoop, true, true},
     {"pa_playrecfile", {2, 5}, kStartOutputs, kBoth | kBuffer | kBits | kTail, true, true},

@@ -36,6 +36,7 @@ const Option kOptions[] = {
     {"frames", kFrames, "a whole number of frames >= 1"},
     {"seconds", kSeconds, "a number of seconds > 0"},
     {"tail", kTail, "a number of seconds >= 0"},
+    {"start", kStart, "%t or %f (%f: opened, started by pa_start)"},
 };
 
 // The names that make pa_playwav's and pa_recordwav's calls read as having
@@ -316,13 +317,14 @@ bool readValue(const Option &option, int *address, StreamOptions *options)
         (tail ? options->tailSeconds : options->seconds) = values[0];
         return true;
     }
-    case kLoop: {
+    case kLoop:
+    case kStart: {
         int flag = 0;
         if (isBooleanType(pvApiCtx, address) == 0 || !isSingleElement(address) ||
             getScalarBoolean(pvApiCtx, address, &flag) != 0) {
             return false;
         }
-        options->loop = flag != 0;
+        (option.flag == kLoop ? options->loop : options->start) = flag != 0;
         return true;
     }
     }

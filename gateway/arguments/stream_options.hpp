@@ -25,6 +25,7 @@ enum OptionSet : unsigned {
     kFrames = 1u << 7,
     kSeconds = 1u << 8,
     kTail = 1u << 9,
+    kStart = 1u << 10,
 };
 
 struct StreamOptions {
@@ -41,6 +42,7 @@ struct StreamOptions {
     double frames = 0.0;          // a recording's length: frames, or
     double seconds = 0.0;         // seconds (0: until stopped)
     double tailSeconds = 0.0;     // recorded after a played file
+    bool start = true;            // false: a block stream opens and waits for pa_start
 
     // The library's record, pointing into this one; null without options.
     const sonoStreamOptions *forLibrary();

@@ -80,6 +80,7 @@ int sci_pa_open(char *fname, int /*fnameLength*/)
         return 0;
     }
     setup.queueSeconds = call.options.bufferSeconds;
+    setup.startPaused = call.options.start ? 0 : 1;
     long long handle = 0;
     const int code = openBlockStreamWithHandle(&setup, call.options.forLibrary(), sono::handleSlot(&handle));
     sono::warnAboutDiscardedRecording(fname);

@@ -33,7 +33,12 @@ int sci_pa_status(char *fname, int /*fnameLength*/)
                    (outputs >= 2 && createScalarDouble(pvApiCtx, sono::outputPosition(2),
                                                        static_cast<double>(report.framesMoved)) != 0);
     // The report raises its own message when the host refuses it.
-    if (!refused && outputs == 3 && !sono::createReport(fname, sono::outputPosition(3), report)) {
+    // A pa_open stream with an output side adds its mixer's account.
+    sono::MixerAccount account;
+    const bool mixes = outputs == 3 && sono::readMixerAccount(handle, &account);
+    if (!refused && outputs == 3 &&
+        !(mixes ? sono::createReport(fname, sono::outputPosition(3), report, account)
+                : sono::createReport(fname, sono::outputPosition(3), report))) {
         return 0;
     }
     (void)sono::returnOutputs(fname, outputs, refused);

@@ -9,13 +9,19 @@
 namespace sono {
 
 // One field: a real scalar; a text when `text` is not null; a real row of
-// `rowLength` numbers when `row` is not null (rowLength 0: the empty matrix).
+// `rowLength` numbers when `row` is not null (rowLength 0: the empty matrix);
+// a row of `rowLength` texts when `texts` is not null (rowLength 0: the
+// empty matrix); a 1 x 1 struct of `fieldCount` fields when `fields` is not
+// null.
 struct StructField {
     const char *name;
     double number;
     const char *text;
     const double *row = nullptr;
     int rowLength = 0;
+    const char *const *texts = nullptr;
+    const StructField *fields = nullptr;
+    int fieldCount = 0;
 };
 
 // Creates at `position` a 1 x 1 struct with these fields in this order.

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace sono {
 
@@ -29,8 +30,37 @@ std::wstring widened(const char *text)
     return wide;
 }
 
+scilabVar structOf(scilabEnv env, const StructField *fields, int count);
+
+scilabVar textRowOf(scilabEnv env, const StructField &field)
+{
+    if (field.rowLength == 0) {
+        return scilab_createEmptyMatrix(env);
+    }
+    std::vector<std::wstring> wide;
+    std::vector<const wchar_t *> pointers;
+    for (int k = 0; k < field.rowLength; ++k) {
+        wide.push_back(widened(field.texts[k]));
+    }
+    for (const std::wstring &text : wide) {
+        pointers.push_back(text.c_str());
+    }
+    scilabVar row = scilab_createStringMatrix2d(env, 1, field.rowLength);
+    if (row != nullptr && scilab_setStringArray(env, row, pointers.data()) != STATUS_OK) {
+        dropUnstoredValue(row);
+        return nullptr;
+    }
+    return row;
+}
+
 scilabVar valueOf(scilabEnv env, const StructField &field)
 {
+    if (field.fields != nullptr) {
+        return structOf(env, field.fields, field.fieldCount);
+    }
+    if (field.texts != nullptr) {
+        return textRowOf(env, field);
+    }
     if (field.text != nullptr) {
         return scilab_createString(env, widened(field.text).c_str());
     }
@@ -48,6 +78,26 @@ scilabVar valueOf(scilabEnv env, const StructField &field)
     return row;
 }
 
+scilabVar structOf(scilabEnv env, const StructField *fields, int count)
+{
+    scilabVar record = scilab_createStruct(env);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::wstring name = widened(fields[i].name);
+        scilabVar value = valueOf(env, fields[i]);
+        const bool stored = value != nullptr && scilab_addField(env, record, name.c_str()) == STATUS_OK &&
+                            scilab_setStructMatrix2dData(env, record, name.c_str(), 0, 0, value) == STATUS_OK;
+        if (!stored) {
+            dropUnstoredValue(value);
+            dropUnstoredValue(record);
+            return nullptr;
+        }
+    }
+    return record;
+}
+
 } // namespace
 
 bool createStruct(int position, const StructField *fields, int count)
@@ -58,20 +108,9 @@ bool createStruct(int position, const StructField *fields, int count)
         return false;
     }
     scilabEnv env = nullptr;
-    scilabVar record = scilab_createStruct(env);
+    scilabVar record = structOf(env, fields, count);
     if (record == nullptr) {
         return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        const std::wstring name = widened(fields[i].name);
-        scilabVar value = valueOf(env, fields[i]);
-        const bool stored = value != nullptr && scilab_addField(env, record, name.c_str()) == STATUS_OK &&
-                            scilab_setStructMatrix2dData(env, record, name.c_str(), 0, 0, value) == STATUS_OK;
-        if (!stored) {
-            dropUnstoredValue(value);
-            dropUnstoredValue(record);
-            return false;
-        }
     }
     context->m_pOut[slot] = reinterpret_cast<types::InternalType *>(record);
     return true;

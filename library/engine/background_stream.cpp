@@ -97,6 +97,22 @@ double *handOver(sono::Stream &bg, int moved, int *frames, int *channels)
 PaError waitForEnd(sono::Stream &bg)
 {
     sono::DuplexRecord &record = bg.run->record;
+    // The sounds scheduled before the wait play first: the queue's end
+    // alone would end the stream under them.
+    if (bg.run->mixer) {
+        sono::Mixer &mixer = bg.run->mixer->mixer();
+        const std::int64_t last = mixer.lastId();
+        while (!mixer.playedAllUpTo(last) && bg.concludeIfEnded()) {
+            if (sono::interruptRequested()) {
+                (void)bg.session->abort();
+                return SONO_INTERRUPTED;
+            }
+            if (record.inQueue != nullptr) {
+                bg.carried.takeAll(*record.inQueue);
+            }
+            bg.run->end.waitFor(sono::streamTiming().lookMilliseconds);
+        }
+    }
     if (!bg.player) {
         __atomic_store_n(&record.draining, 1, __ATOMIC_RELEASE);
         (void)bg.moveTo(sono::StreamState::Draining);
@@ -149,7 +165,9 @@ int getStreamReportByHandle(long long handle, int *active, sonoStreamReport *rep
         return SONO_UNKNOWN_STREAM;
     }
     sono::Stream &bg = *found;
-    *active = bg.concludeIfEnded() ? 1 : 0;
+    // A stream opened and not yet started is there, but does not run.
+    const bool alive = bg.concludeIfEnded();
+    *active = alive && bg.state() != sono::StreamState::Opened ? 1 : 0;
     *report = bg.report;
     if (bg.run) {
         sono::countStream(*bg.run, report);
@@ -187,6 +205,10 @@ int stopStreamByHandle(long long handle)
     sono::Stream &bg = *found;
     if (!bg.concludeIfEnded()) {
         return paNoError;
+    }
+    if (bg.run && bg.run->mixer) {
+        // The playing sounds end Cut, those not started NeverReached.
+        (void)bg.run->mixer->mixer().stop();
     }
     const PaError code = bg.session->abort();
     bg.concluded(code);
@@ -230,6 +252,10 @@ double *waitStreamByHandle(long long handle, int *frames, int *channels, sonoStr
     }
     sono::Stream &bg = *found;
     if (!bg.run) {
+        return nullptr;
+    }
+    if (bg.state() == sono::StreamState::Opened) {
+        *error = SONO_NOT_STARTED; // it would wait for a start that no call can make meanwhile
         return nullptr;
     }
     if (bg.session) {

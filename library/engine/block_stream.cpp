@@ -134,8 +134,20 @@ int openBlockStreamWithHandle(const sonoBlockStreamSetup *setup, const sonoStrea
         sono::prepareBlockRun(*setup, options, sono::backgroundDefaults(setup->outChannels), &run, &shape);
     if (code == paNoError) {
         slot->kind = SONO_KIND_BLOCK;
+        sono::DuplexRun &made = *run;
+        // The mixer is sized by the rate and the channels the device took.
+        const auto addMixer = [&made, &shape]() -> PaError {
+            if (made.record.outChannels == 0) {
+                return paNoError;
+            }
+            made.mixer =
+                sono::makeStreamMixer(made.record.outStreamChannels, shape.sampleRate, shape.framesPerBuffer);
+            made.record.mixer = made.mixer.get();
+            return made.mixer ? paNoError : paInsufficientMemory;
+        };
         code = sono::startRun(*slot, std::move(run), shape,
-                              sono::HostBlock<double>(nullptr, sono::kBackgroundSource));
+                              sono::HostBlock<double>(nullptr, sono::kBackgroundSource), addMixer,
+                              setup->startPaused == 0);
     }
     return sono::settleStart(slot, handle, code);
 }

@@ -10,6 +10,7 @@
 #include "host_block.hpp"
 #include "sonocore.h"
 #include "stream_plan.hpp"
+#include "stream_mixer.hpp"
 #include "stream_session.hpp"
 
 #include <cstddef>
@@ -36,6 +37,9 @@ struct DuplexRun {
     // A block run's queue capacity, made once its stream is open
     // (makeQueues); 0 for a run on buffers.
     std::size_t queueFrames = 0;
+    // A pa_open stream's mixer (record.mixer), made once its stream is open;
+    // null for every other stream.
+    std::unique_ptr<StreamMixer> mixer;
 
     DuplexRun() = default;
     // Releases the buffers and the queues (record.outQueue, record.inQueue).

@@ -48,13 +48,19 @@ StreamSession::StreamSession(StreamPlan plan) : plan_(std::move(plan)) {}
 
 StreamSession::~StreamSession()
 {
-    if (running_) {
+    if (running_ || opened_) {
         (void)abort();
     }
     leaveBracket();
 }
 
 PaError StreamSession::start(const std::function<PaError()> &beforeStart)
+{
+    const PaError code = open(beforeStart);
+    return code != paNoError ? code : startOpened();
+}
+
+PaError StreamSession::open(const std::function<PaError()> &beforeStart)
 {
     bracket_.emplace();
     if (!bracket_->isOpen()) {
@@ -128,6 +134,16 @@ PaError StreamSession::start(const std::function<PaError()> &beforeStart)
     }
     // Without the wake-up the waits still see the end at their next look.
     (void)Pa_SetStreamFinishedCallback(stream_, plan_.finished);
+    opened_ = true;
+    return paNoError;
+}
+
+PaError StreamSession::startOpened()
+{
+    if (!opened_) {
+        return running_ ? paStreamIsNotStopped : paBadStreamPtr;
+    }
+    opened_ = false;
     const DeadlineResult started = [&] {
         const PortAudioStderrFilter quiet;
         return callWithinDeadline([](PaStream **stream) { return Pa_StartStream(*stream); }, &stream_);
@@ -222,6 +238,10 @@ PaError StreamSession::runToEnd()
 
 PaError StreamSession::abort()
 {
+    if (opened_) {
+        opened_ = false;
+        return closeUnstarted(paNoError);
+    }
     if (!running_) {
         return paNoError;
     }
@@ -230,6 +250,10 @@ PaError StreamSession::abort()
 
 void StreamSession::endAtExit()
 {
+    if (opened_) {
+        (void)abort();
+        return;
+    }
     if (!running_) {
         return;
     }

@@ -108,6 +108,15 @@ public:
     // answer.
     PaError start(const std::function<PaError()> &beforeStart = nullptr);
 
+    // The two halves of start(): open() leaves the stream open and not
+    // started (no callback runs; opened() is true), startOpened() starts it
+    // then, with start()'s answers (paBadStreamPtr when nothing is open,
+    // paStreamIsNotStopped when it runs already). An opened stream that is
+    // aborted or destroyed is closed unstarted.
+    PaError open(const std::function<PaError()> &beforeStart = nullptr);
+    PaError startOpened();
+    bool opened() const { return opened_; }
+
     // Asked inside the bracket, once the devices are known and before the
     // stream opens, with the output device's record (null without output):
     // 0 to go on, or the code the start then answers (nothing was opened).
@@ -177,6 +186,7 @@ private:
     std::optional<StreamBracket> bracket_;
     PaStream *stream_ = nullptr;
     bool running_ = false;
+    bool opened_ = false; // open and not yet started
     PaHostApiIndex hostApi_ = -1;
     PaTime requestedInput_ = 0.0;
     PaTime requestedOutput_ = 0.0;

@@ -25,7 +25,9 @@ bool mayFollow(StreamState current, StreamState next)
         return current == StreamState::Running;
     case StreamState::Ended:
     case StreamState::Failed:
-        return current == StreamState::Running || current == StreamState::Draining;
+        // An opened stream that is stopped before its start ends too.
+        return current == StreamState::Running || current == StreamState::Draining ||
+               current == StreamState::Opened;
     case StreamState::Collected:
         return true;
     }
@@ -75,6 +77,11 @@ void Stream::release()
 void Stream::concluded(PaError outcome)
 {
     session.reset();
+    // No callback runs any more: the sounds still waiting or playing get
+    // their final outcomes.
+    if (run && run->mixer) {
+        run->mixer->mixer().streamEnded();
+    }
     failure = outcome;
     settleFiles();
     (void)moveTo(failure == paNoError ? StreamState::Ended : StreamState::Failed);
@@ -114,6 +121,9 @@ bool Stream::concludeIfEnded()
 {
     if (!session) {
         return false;
+    }
+    if (state_ == StreamState::Opened) {
+        return true; // open, waiting for its start: nothing can have ended
     }
     if (fileFailed()) {
         // A disk that failed ends the stream: what follows could not be kept.
@@ -225,7 +235,7 @@ StreamTable &streams()
 }
 
 PaError startRun(Stream &stream, std::shared_ptr<DuplexRun> run, const StreamShape &shape,
-                 HostBlock<double> result, const std::function<PaError()> &opened)
+                 HostBlock<double> result, const std::function<PaError()> &opened, bool startNow)
 {
     std::unique_ptr<StreamSession> session;
     try {
@@ -253,7 +263,7 @@ PaError startRun(Stream &stream, std::shared_ptr<DuplexRun> run, const StreamSha
         return opened ? opened() : paNoError;
     };
     (void)stream.moveTo(StreamState::Starting);
-    const PaError code = session->start(step);
+    const PaError code = startNow ? session->start(step) : session->open(step);
     if (code != paNoError) {
         (void)stream.moveTo(StreamState::Collected);
         return code;
@@ -267,6 +277,22 @@ PaError startRun(Stream &stream, std::shared_ptr<DuplexRun> run, const StreamSha
     stream.session = std::move(session);
     stream.run = std::move(run);
     stream.result = std::move(result);
+    (void)stream.moveTo(startNow ? StreamState::Running : StreamState::Opened);
+    return paNoError;
+}
+
+PaError startOpenedStream(Stream &stream)
+{
+    if (stream.state() != StreamState::Opened || !stream.session) {
+        return SONO_ALREADY_STARTED;
+    }
+    const PaError code = stream.session->startOpened();
+    if (code != paNoError) {
+        stream.forget();
+        return code;
+    }
+    // The start on both clocks is the start's, not the open's.
+    describeStream(*stream.session, *stream.run, &stream.report);
     (void)stream.moveTo(StreamState::Running);
     return paNoError;
 }

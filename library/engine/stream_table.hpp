@@ -161,8 +161,15 @@ inline Stream &background() { return streams().implicit(); }
 // stay with `stream` once it runs. `opened` runs between the stream's open and
 // its start (StreamSession::start); a block run's queues are made there.
 // A second output on the virtual device is refused before anything opens.
+// With `startNow` false the stream stays Opened, open and not started,
+// until startOpenedStream.
 PaError startRun(Stream &stream, std::shared_ptr<DuplexRun> run, const StreamShape &shape,
-                 HostBlock<double> result, const std::function<PaError()> &opened = nullptr);
+                 HostBlock<double> result, const std::function<PaError()> &opened = nullptr,
+                 bool startNow = true);
+
+// Starts a stream left Opened: 0, SONO_ALREADY_STARTED for one in any other
+// state, or PortAudio's refusal (then the stream is forgotten: Collected).
+PaError startOpenedStream(Stream &stream);
 
 // The stream that a start with `handle` (null: the implicit one) goes to: the
 // implicit stream once it has been checked not to run (SONO_STREAM_BUSY) and

@@ -201,16 +201,31 @@ SONOCORE_API int paRecordCallback(const void *input, void *output, unsigned long
  * one vocabulary, positive, each with its text from getErrorText. Every
  * export that returns a code returns 0, one of these, or PortAudio's. */
 typedef enum sonoError {
-    SONO_INTERRUPTED = 1,         /* a wait was interrupted (setInterruptCheck) */
-    SONO_STREAM_BUSY = 2,         /* the implicit stream runs: no second one without a handle */
-    SONO_NO_STREAM = 3,           /* no block stream to write or read */
-    SONO_NOT_BLOCK_STREAM = 4,    /* the stream is not a block stream */
-    SONO_NO_SUCH_SIDE = 5,        /* the block stream has no output (input) side */
-    SONO_STREAM_ENDED = 6,        /* the block stream has ended; a wait collects it */
-    SONO_FILE_FAILED = 7,         /* a sound file failed ("FILE: REASON") */
-    SONO_TOO_MANY_STREAMS = 8,    /* SONO_MAX_HANDLED_STREAMS handled streams are not collected */
-    SONO_UNKNOWN_STREAM = 9,      /* no stream of that handle: collected, or never made */
-    SONO_VIRTUAL_DEVICE_BUSY = 10 /* a second output stream on the virtual device */
+    SONO_INTERRUPTED = 1,          /* a wait was interrupted (setInterruptCheck) */
+    SONO_STREAM_BUSY = 2,          /* the implicit stream runs: no second one without a handle */
+    SONO_NO_STREAM = 3,            /* no block stream to write or read */
+    SONO_NOT_BLOCK_STREAM = 4,     /* the stream is not a block stream */
+    SONO_NO_SUCH_SIDE = 5,         /* the block stream has no output (input) side */
+    SONO_STREAM_ENDED = 6,         /* the block stream has ended; a wait collects it */
+    SONO_FILE_FAILED = 7,          /* a sound file failed ("FILE: REASON") */
+    SONO_TOO_MANY_STREAMS = 8,     /* SONO_MAX_HANDLED_STREAMS handled streams are not collected */
+    SONO_UNKNOWN_STREAM = 9,       /* no stream of that handle: collected, or never made */
+    SONO_VIRTUAL_DEVICE_BUSY = 10, /* a second output stream on the virtual device */
+    SONO_NOT_STARTED = 11,         /* opened with its start left for startOpenedStreamByHandle */
+    SONO_ALREADY_STARTED = 12,     /* a start of a stream that is not left opened */
+    SONO_NO_MIXER = 13,            /* sounds are placed on pa_open streams with an output side only */
+    /* The refusals of a stream's mixer (scheduleSoundByHandle, cancelSoundByHandle). */
+    SONO_SOUND_EMPTY = 14,     /* a sound without samples */
+    SONO_SOUND_GAIN = 15,      /* a gain that is not finite */
+    SONO_SOUND_MAP_WIDTH = 16, /* an outchannels map not as wide as the sound */
+    SONO_SOUND_CHANNEL = 17,   /* a channel the stream does not have */
+    SONO_SOUND_FRAME = 18,     /* a negative start, or an end past 2^63 frames */
+    SONO_SOUND_TOO_LATE = 19,  /* the start has already been handed to PortAudio */
+    SONO_SOUND_FULL = 20,      /* as many sounds in flight as the mixer holds */
+    SONO_SOUND_UNKNOWN = 21,   /* no sound of the stream has this id */
+    SONO_SOUND_STARTED = 22,   /* a cancel without a fade of a sound that plays */
+    SONO_SOUND_ENDED = 23,     /* a cancel of a sound that has ended */
+    SONO_SOUND_FADE = 24       /* a fade length that is negative or not finite */
 } sonoError;
 
 /* Asked every few milliseconds while the library waits on a stream (the
@@ -385,6 +400,8 @@ typedef struct sonoBlockStreamSetup {
     int inDevice;
     int sampleRate;
     double queueSeconds; /* the capacity of each queue */
+    int startPaused; /* non-zero: opened and not started (SONO_STATE_OPENED) until startOpenedStreamByHandle
+                      */
 } sonoBlockStreamSetup;
 
 /* Starts a block stream: 0, SONO_STREAM_BUSY while another background
@@ -584,6 +601,69 @@ SONOCORE_API int readBlockStreamByHandle(long long handle, int frames, sonoRecor
 /* Stops every stream, the implicit one and the handled ones: 0 or the first
  * failure. What they recorded stays for their waits. */
 SONOCORE_API int stopAllStreams(void);
+
+/* Starts a block stream opened with startPaused: 0, SONO_UNKNOWN_STREAM,
+ * SONO_ALREADY_STARTED (it is not left opened), or PortAudio's refusal (then
+ * the stream is gone: a handled one collected). */
+SONOCORE_API int startOpenedStreamByHandle(long long handle);
+
+/* Sounds placed at exact output frames of a block stream with an output side
+ * (pa_open), summed with its queue and with each other. Frame 0 is the first
+ * frame of the stream's first callback. Other streams: SONO_NO_MIXER (or
+ * SONO_UNKNOWN_STREAM); a stream that has ended: SONO_STREAM_ENDED. */
+enum { SONO_AT_FRAME = 0, SONO_AT_NOW = 1, SONO_AT_AFTER = 2 };
+typedef struct sonoSoundPlacement {
+    const double *samples; /* frames x columns, planar (column after column) */
+    int frames;
+    int columns;
+    const int *outChannels; /* the stream channel, from 1, of each column; NULL: column k on channel k */
+    int mapWidth;           /* the entries of outChannels */
+    double gain;
+    int at;          /* SONO_AT_FRAME, _NOW (two blocks past what PortAudio has), _AFTER */
+    long long frame; /* with SONO_AT_FRAME */
+} sonoSoundPlacement;
+/* 0 with the sound's id and its exact start frame, or a refusal:
+ * SONO_SOUND_EMPTY ... SONO_SOUND_FULL, paInsufficientMemory; after
+ * SONO_SOUND_TOO_LATE *needed is the earliest start that was possible (else -1). */
+SONOCORE_API int scheduleSoundByHandle(long long handle, const sonoSoundPlacement *placement, long long *id,
+                                       long long *startFrame, long long *needed);
+/* Removes a sound that has not started (fade < 0), or ends one with a linear
+ * fade of `fade` seconds (one that has not started is removed):
+ * 0, SONO_SOUND_UNKNOWN, SONO_SOUND_STARTED, SONO_SOUND_ENDED, SONO_SOUND_FADE. */
+SONOCORE_API int cancelSoundByHandle(long long handle, long long id, double fade);
+
+/* What became of a sound (the first two are not final). */
+enum {
+    SONO_SOUND_PENDING = 0,
+    SONO_SOUND_PLAYING = 1,
+    SONO_SOUND_PLAYED = 2,
+    SONO_SOUND_CUT = 3,
+    SONO_SOUND_FADED = 4,
+    SONO_SOUND_CANCELLED = 5,
+    SONO_SOUND_NEVER_REACHED = 6
+};
+typedef struct sonoSoundReport {
+    long long id;
+    long long startFrame;
+    long long frames;
+    int outcome;        /* SONO_SOUND_PENDING ... */
+    double onsetTime;   /* PortAudio's stream time of its first frame at the DAC; NaN when unknown */
+    long long endFrame; /* the frame after its last frame mixed; -1 while in flight or never started */
+    double endTime;     /* NaN while in flight or never started */
+    int xrun;           /* non-zero: a buffer it was mixed into had an xrun */
+} sonoSoundReport;
+typedef struct sonoMixerStatus {
+    long long outputFrame; /* the first frame not yet handed to PortAudio */
+    double streamTime;     /* PortAudio's stream time of the latest callback (NaN before one) */
+    double outputTime;     /* PortAudio's DAC time of the latest buffer's first frame (NaN before one) */
+    long long bufferFrame; /* that buffer's first frame (-1 before one) */
+    long long overs;       /* summed samples beyond +-1 so far */
+    int sounds;            /* sounds scheduled on the stream */
+} sonoMixerStatus;
+/* The mixer's progress and its sounds' reports in id order: up to `capacity`
+ * written to `reports` (may be NULL). 0, SONO_UNKNOWN_STREAM or SONO_NO_MIXER. */
+SONOCORE_API int getMixerReportByHandle(long long handle, sonoMixerStatus *status, sonoSoundReport *reports,
+                                        int capacity);
 
 /* The state of the stream of `handle`, observed without side effects: a
  * stream that has ended by itself reads SONO_STATE_ENDED (or FAILED) before

@@ -2,6 +2,7 @@
 #include "sonocore.h"
 
 #include "file_failure.hpp"
+#include "mixer_types.hpp"
 #include "portaudio_bracket.hpp"
 #include "sono_int32.hpp"
 #include "sonohost.h"
@@ -62,6 +63,34 @@ char *getErrorText(int code)
         return copyOf(
             "the virtual device sono_virtual plays one stream at a time (its playback is one file), and "
             "another plays there; pa_stop(s) or pa_wait(s) that one first (pa_streams() lists them)");
+    case SONO_NOT_STARTED:
+        return copyOf("the stream was opened with \"start\", %f and has not started; pa_start(s) starts it");
+    case SONO_ALREADY_STARTED:
+        return copyOf("the stream has already started (pa_start starts a stream opened with \"start\", %f)");
+    case SONO_NO_MIXER:
+        return copyOf("sounds are scheduled on a stream of pa_open with an output side only");
+    case SONO_SOUND_EMPTY:
+        return copyOf(sono::mixerErrorText(sono::MixerError::InvalidSound));
+    case SONO_SOUND_GAIN:
+        return copyOf(sono::mixerErrorText(sono::MixerError::InvalidGain));
+    case SONO_SOUND_MAP_WIDTH:
+        return copyOf(sono::mixerErrorText(sono::MixerError::MapWidth));
+    case SONO_SOUND_CHANNEL:
+        return copyOf(sono::mixerErrorText(sono::MixerError::ChannelOutOfRange));
+    case SONO_SOUND_FRAME:
+        return copyOf(sono::mixerErrorText(sono::MixerError::InvalidFrame));
+    case SONO_SOUND_TOO_LATE:
+        return copyOf(sono::mixerErrorText(sono::MixerError::TooLate));
+    case SONO_SOUND_FULL:
+        return copyOf(sono::mixerErrorText(sono::MixerError::Full));
+    case SONO_SOUND_UNKNOWN:
+        return copyOf(sono::mixerErrorText(sono::MixerError::NoSuchSound));
+    case SONO_SOUND_STARTED:
+        return copyOf(sono::mixerErrorText(sono::MixerError::AlreadyStarted));
+    case SONO_SOUND_ENDED:
+        return copyOf(sono::mixerErrorText(sono::MixerError::AlreadyEnded));
+    case SONO_SOUND_FADE:
+        return copyOf(sono::mixerErrorText(sono::MixerError::InvalidFade));
     case SONO_FILE_FAILED: {
         const std::string text = sono::lastFileFailure();
         return copyOf(text.empty() ? "a sound file failed" : text.c_str());

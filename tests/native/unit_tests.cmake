@@ -25,6 +25,7 @@ set(SONO_UNIT_TESTS
   unit/library/platform/handler_policy_test.cpp
   unit/gateway/commands/background_commands_test.cpp
   unit/gateway/commands/block_commands_test.cpp
+  unit/gateway/commands/schedule_commands_test.cpp
   unit/library/engine/stream_wait_test.cpp
   unit/library/engine/background_stream_test.cpp
   unit/library/engine/stream_table_test.cpp

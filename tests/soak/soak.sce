@@ -1,6 +1,8 @@
 // One Scilab session that asks for the device count 1000 times, plays a
-// short sound 200 times on the ALSA file device, and starts and collects
-// 2000 handled streams, two running at once each time, watching its own open file
+// short sound 200 times on the ALSA file device, starts and collects
+// 2000 handled streams, two running at once each time, schedules 10,000
+// sounds on one pa_open stream, and 10,000 more on 500 streams that are
+// collected in turn, watching its own open file
 // descriptors, threads and resident memory. Each bracket must give back what
 // it took: in the second half of each phase the descriptor and thread counts
 // stay put and the resident set grows by less than 2 MB (the first half lets
@@ -62,5 +64,23 @@ sono_soak_phase("handled streams", "a = pa_play(sound, 44100); b = pa_record(441
                 1000, 10);
 assert_checkequal(size(pa_streams(), "*"), 0);
 assert_checkequal(sono_soak_figures()(2), threads);
+// Sounds on one stream: each one played is given back at once; what stays
+// is its line of the report (tens of bytes). The file device takes frames
+// as fast as the machine gives them, so that "now" (two blocks ahead) may be
+// passed before the sound is in place; the schedule then asks again, and a
+// refusal after that places nothing and is counted.
+mixed = pa_open(44100, 2, 0, "blocksize", 8192);
+sono_soak_phase("pa_schedule", "execstr(""pa_schedule(mixed, sound, """"now"""");"", ""errcatch"");", 10000, 10);
+[active, frames, report] = pa_status(mixed);
+placed = size(report.sounds.id, "*");
+mprintf("  %d placed, %d too late\n", placed, 10000 - placed);
+assert_checktrue(placed > 5000);
+assert_checkequal(report.sounds.id, 1:placed);
+pa_stop(mixed);
+pa_wait(mixed);
+// Streams with sounds, each collected: its mixer and its report go with it.
+sono_soak_phase("streams with sounds", "m = pa_open(44100, 2, 0, ""start"", %f); for k = 1:20, pa_schedule(m, sound, 441 * k); end; pa_start(m); pa_wait(m);", ..
+                500, 10);
+assert_checkequal(size(pa_streams(), "*"), 0);
 sono_test_release(dev);
 mprintf("sono soak: complete\n");

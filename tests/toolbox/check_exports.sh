@@ -43,7 +43,8 @@ expect libsonocore.so \
     describeSoundFile readSoundFile writeSoundFile startFileStream \
     startStreamWithHandle openBlockStreamWithHandle startFileStreamWithHandle getStreamReportByHandle \
     stopStreamByHandle waitStreamByHandle writeBlockStreamByHandle readBlockStreamByHandle stopAllStreams \
-    getStreamState describeStreamByHandle listStreamHandles getSessionToken
+    getStreamState describeStreamByHandle listStreamHandles getSessionToken \
+    startOpenedStreamByHandle scheduleSoundByHandle cancelSoundByHandle getMixerReportByHandle
 commands=$("$(dirname "$0")/command_names.sh" "$root")
 # shellcheck disable=SC2086 # one command function per name
 expect libsonogate.so sonogate_ sonogate commandTable $(printf 'sci_%s ' $commands)

@@ -44,7 +44,7 @@ assert_checkerror("pa_open(44100, 2, 2, ""buffer"", 1e-6)", ..
                   "pa_open: option ""buffer"": 1e-06 seconds hold no frame at 44100 Hz.");
 assert_checkerror("pa_open(44100, 2, 2, ""buffer"", -1)", ..
                   "pa_open: option ""buffer"": a number of seconds > 0 (the capacity of each queue) expected; " + ..
-                  "the options are ""outchannels"", ""inchannels"", ""latency"", ""blocksize"" and ""buffer"".");
+                  "the options are ""outchannels"", ""inchannels"", ""latency"", ""blocksize"", ""buffer"" and ""start"".");
 assert_checkerror("pa_open(44100, 2, 2, ""loop"", %t)", ..
                   "pa_open: option ""loop"" is for pa_play, whose play runs until pa_stop().");
 assert_checkerror("pa_open(44100, 2, 3, ""inchannels"", [1 2])", ..

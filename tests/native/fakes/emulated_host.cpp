@@ -795,19 +795,23 @@ int getWarningMode(void) { return hostState().warningMode; }
 
 namespace sono {
 
-bool createStruct(int position, const StructField *fields, int count)
+namespace {
+
+Value structValue(const StructField *fields, int count)
 {
-    testlog::record("createStruct " + std::to_string(position));
-    if (emuhost::createRefused(position)) {
-        return false;
-    }
     Value v;
     v.kind = Value::Kind::Struct;
     v.rows = 1;
     v.cols = 1;
     for (int i = 0; i < count; ++i) {
         const StructField &f = fields[i];
-        if (f.text != nullptr) {
+        if (f.fields != nullptr) {
+            v.fields.emplace_back(f.name, structValue(f.fields, f.fieldCount));
+        } else if (f.texts != nullptr) {
+            v.fields.emplace_back(f.name,
+                                  Value::texts(f.rowLength == 0 ? 0 : 1, f.rowLength,
+                                               std::vector<std::string>(f.texts, f.texts + f.rowLength)));
+        } else if (f.text != nullptr) {
             v.fields.emplace_back(f.name, Value::text(f.text));
         } else if (f.row != nullptr) {
             v.fields.emplace_back(f.name, Value::matrix(f.rowLength == 0 ? 0 : 1, f.rowLength,
@@ -816,7 +820,18 @@ bool createStruct(int position, const StructField *fields, int count)
             v.fields.emplace_back(f.name, Value::scalar(f.number));
         }
     }
-    hostState().created[position] = v;
+    return v;
+}
+
+} // namespace
+
+bool createStruct(int position, const StructField *fields, int count)
+{
+    testlog::record("createStruct " + std::to_string(position));
+    if (emuhost::createRefused(position)) {
+        return false;
+    }
+    hostState().created[position] = structValue(fields, count);
     return true;
 }
 

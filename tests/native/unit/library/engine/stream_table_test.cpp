@@ -144,7 +144,7 @@ TEST_F(StreamTable, SixteenHandledStreamsCountUntilCollectedAndTheSeventeenthOpe
     long long refused = -1;
     EXPECT_EQ(startStreamWithHandle(&setup, nullptr, &refused), SONO_TOO_MANY_STREAMS);
     EXPECT_EQ(refused, 0);
-    sonoBlockStreamSetup block{0, paNoDevice, 1, 0, 48000, 1.0};
+    sonoBlockStreamSetup block{0, paNoDevice, 1, 0, 48000, 1.0, 0};
     EXPECT_EQ(openBlockStreamWithHandle(&block, nullptr, &refused), SONO_TOO_MANY_STREAMS);
     EXPECT_EQ(testlog::countOf("Pa_OpenStream"), opened);
     // The implicit stream is no handled one: it still starts.
