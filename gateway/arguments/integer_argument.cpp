@@ -112,4 +112,25 @@ void warnAboutIntegerOption(const char *fname, const char *option, int *address)
                             " takes doubles: give double(...) of it");
 }
 
+bool readRealVector(int *address, std::vector<double> *values)
+{
+    int rows = 0;
+    int columns = 0;
+    if (isIntegerArgument(address) && isHypermatType(pvApiCtx, address) == 0) {
+        return readIntegerValues(address, &rows, &columns, values) && (rows == 1 || columns == 1) &&
+               rows * columns >= 1;
+    }
+    if (isDoubleType(pvApiCtx, address) == 0 || isVarComplex(pvApiCtx, address) != 0 ||
+        isHypermatType(pvApiCtx, address) != 0) {
+        return false;
+    }
+    double *data = nullptr;
+    if (getMatrixOfDouble(pvApiCtx, address, &rows, &columns, &data).iErr != 0 ||
+        (rows != 1 && columns != 1) || rows * columns < 1) {
+        return false;
+    }
+    values->assign(data, data + static_cast<std::ptrdiff_t>(rows) * columns);
+    return true;
+}
+
 } // namespace sono

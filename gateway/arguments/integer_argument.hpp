@@ -18,6 +18,10 @@ bool isIntegerArgument(int *address);
 // them.
 bool readIntegerValues(int *address, int *rows, int *columns, std::vector<double> *values);
 
+// A real vector of doubles or of a Scilab integer type at `address`, one
+// element at least, as doubles; false for any other value.
+bool readRealVector(int *address, std::vector<double> *values);
+
 // "int32(2)" for a 1 x 1 integer, "an int32 matrix" otherwise; "an
 // integer" when the host does not tell its type.
 std::string describeInteger(int *address);

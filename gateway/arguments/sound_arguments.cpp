@@ -34,23 +34,7 @@ bool realVector(int position, std::vector<double> *values)
     if (getVarAddressFromPosition(pvApiCtx, position, &address).iErr != 0) {
         return false;
     }
-    int rows = 0;
-    int columns = 0;
-    if (isIntegerArgument(address) && isHypermatType(pvApiCtx, address) == 0) {
-        return readIntegerValues(address, &rows, &columns, values) && (rows == 1 || columns == 1) &&
-               rows * columns >= 1;
-    }
-    if (isDoubleType(pvApiCtx, address) == 0 || isVarComplex(pvApiCtx, address) != 0 ||
-        isHypermatType(pvApiCtx, address) != 0) {
-        return false;
-    }
-    double *data = nullptr;
-    if (getMatrixOfDouble(pvApiCtx, address, &rows, &columns, &data).iErr != 0 ||
-        (rows != 1 && columns != 1) || rows * columns < 1) {
-        return false;
-    }
-    values->assign(data, data + static_cast<std::ptrdiff_t>(rows) * columns);
-    return true;
+    return readRealVector(address, values);
 }
 
 bool raiseWrongStart(const char *fname, int position)

@@ -190,26 +190,7 @@ constexpr double kMostRecordingSeconds = 1e9;
 // A real scalar or vector of doubles at `address`, or of integers of any
 // type (the newer commands take those; readPairs keeps them from the
 // original ones); false otherwise.
-bool realVector(int *address, std::vector<double> *values)
-{
-    int rows = 0;
-    int columns = 0;
-    if (isIntegerArgument(address) && isHypermatType(pvApiCtx, address) == 0) {
-        return readIntegerValues(address, &rows, &columns, values) && (rows == 1 || columns == 1) &&
-               rows * columns >= 1;
-    }
-    if (isDoubleType(pvApiCtx, address) == 0 || isVarComplex(pvApiCtx, address) != 0 ||
-        isHypermatType(pvApiCtx, address) != 0) {
-        return false;
-    }
-    double *data = nullptr;
-    SciErr status = getMatrixOfDouble(pvApiCtx, address, &rows, &columns, &data);
-    if (status.iErr != 0 || (rows != 1 && columns != 1) || rows * columns < 1) {
-        return false;
-    }
-    values->assign(data, data + static_cast<std::ptrdiff_t>(rows) * columns);
-    return true;
-}
+bool realVector(int *address, std::vector<double> *values) { return readRealVector(address, values); }
 
 bool readChannels(int *address, std::vector<int> *channels)
 {
