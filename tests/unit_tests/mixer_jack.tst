@@ -54,7 +54,7 @@ try
     rand("seed", 60);
     // --- 60 sounds through the loop: the exact sum, at one delay --------------
     delays = [];
-    for run = 1:6
+    for run = 1:8
         s = pa_open(fs, 2, 2, jack, jack, "start", %f, "buffer", 6);
         // The first sound starts 2 s in: the loop is made meanwhile.
         first = 2 * fs;

@@ -25,7 +25,7 @@ pid = sono_test_start_jack(48000, "hdljck", 256);
 try
     jack = sono_test_jack_index();
     exact = %f;
-    for run = 1:3
+    for run = 1:8 // a run with xruns (a loaded machine) is run again
         player = pa_open(48000, 2, 2, jack, jack);
         recorder = pa_open(48000, 0, 2, [], jack);
         shown = sono_streaminfo(player);

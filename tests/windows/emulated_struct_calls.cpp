@@ -24,5 +24,10 @@ scilabStatus scilab_internal_setDoubleArray_unsafe(scilabEnv, scilabVar, const d
 }
 scilabVar scilab_internal_createEmptyMatrix_unsafe(scilabEnv) { return nullptr; }
 scilabVar scilab_internal_createString_unsafe(scilabEnv, const wchar_t *) { return nullptr; }
+scilabVar scilab_internal_createStringMatrix2d_unsafe(scilabEnv, int, int) { return nullptr; }
+scilabStatus scilab_internal_setStringArray_unsafe(scilabEnv, scilabVar, const wchar_t *const *)
+{
+    return STATUS_ERROR;
+}
 
 } // extern "C"
