@@ -141,8 +141,9 @@ int openBlockStreamWithHandle(const sonoBlockStreamSetup *setup, const sonoStrea
                 return paNoError;
             }
             made.mixer =
-                sono::makeStreamMixer(made.record.outStreamChannels, shape.sampleRate, shape.framesPerBuffer);
-            made.record.mixer = made.mixer.get();
+                sono::makeStreamMixer(made.record.outStreamChannels, shape.sampleRate, shape.framesPerBuffer)
+                    .release();
+            made.record.mixer = made.mixer;
             return made.mixer ? paNoError : paInsufficientMemory;
         };
         code = sono::startRun(*slot, std::move(run), shape,

@@ -1,6 +1,7 @@
 #include "duplex_run.hpp"
 
 #include "frame_ring.hpp"
+#include "stream_mixer.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +99,7 @@ DuplexRun::~DuplexRun()
     }
     delete record.outQueue;
     delete record.inQueue;
+    delete mixer;
 }
 
 bool DuplexRun::makeQueues(std::size_t capacityFrames)

@@ -37,12 +37,15 @@ struct DuplexRun {
     // A block run's queue capacity, made once its stream is open
     // (makeQueues); 0 for a run on buffers.
     std::size_t queueFrames = 0;
-    // A pa_open stream's mixer (record.mixer), made once its stream is open;
-    // null for every other stream.
-    std::unique_ptr<StreamMixer> mixer;
+    // A pa_open stream's mixer (record.mixer), made once its stream is open
+    // and deleted with the run, as the queues are (a plain pointer keeps the
+    // run of standard layout, which the plan's casts need); null for every
+    // other stream.
+    StreamMixer *mixer = nullptr;
 
     DuplexRun() = default;
-    // Releases the buffers and the queues (record.outQueue, record.inQueue).
+    // Releases the buffers, the queues (record.outQueue, record.inQueue) and
+    // the mixer.
     ~DuplexRun();
     // The queues of a block stream, `capacityFrames` each, for the sides the
     // record has; false without memory for them (the run still releases
