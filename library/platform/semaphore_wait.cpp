@@ -6,14 +6,7 @@ namespace sono {
 
 void waitOnSemaphore(sem_t *semaphore, long milliseconds)
 {
-    timespec deadline{};
-    (void)clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += (milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
+    const timespec deadline = clockAfter(CLOCK_MONOTONIC, milliseconds);
     if (semaphore == nullptr) {
         (void)clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
         return;

@@ -7,7 +7,23 @@
 
 #include <semaphore.h>
 
+#include <ctime>
+
 namespace sono {
+
+// `milliseconds` from now on `clock`, as the timed waits take a deadline.
+inline timespec clockAfter(clockid_t clock, long milliseconds)
+{
+    timespec when{};
+    (void)clock_gettime(clock, &when);
+    when.tv_sec += milliseconds / 1000;
+    when.tv_nsec += (milliseconds % 1000) * 1000000L;
+    if (when.tv_nsec >= 1000000000L) {
+        when.tv_sec += 1;
+        when.tv_nsec -= 1000000000L;
+    }
+    return when;
+}
 
 // Returns once `semaphore` is posted (taking the post) or after
 // `milliseconds`; without a semaphore (null), sleeps them.

@@ -13,14 +13,7 @@ void waitOnSemaphore(sem_t *semaphore, long milliseconds)
         (void)nanosleep(&pause, nullptr);
         return;
     }
-    timespec deadline{};
-    (void)clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += (milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
+    const timespec deadline = clockAfter(CLOCK_REALTIME, milliseconds);
     (void)sem_timedwait(semaphore, &deadline);
 }
 
