@@ -8,7 +8,9 @@ tests/alsa/no_devices.conf). Each JACK session runs with its server in a
 /dev/shm of its own (tests/private_shm.sh), so that sessions side by side
 never share JACK's registry; where no private /dev/shm can be had, the JACK
 sessions run one at a time. An example passes when it ends without an error
-within 60 s of its first line. An example whose block says
+within 60 s of its first line; a session that libjack's notification thread
+brought down (a race of that library, see crashed_in_libjack) runs again, and
+its row says so. An example whose block says
 `// needs: REASON` is not run, and the table gives the reason; the guide's
 (help/en_US/sono.xml), one for each common job, may not say so.
 
@@ -35,6 +37,7 @@ import extract  # noqa: E402
 EXAMPLE_BOUND = 60  # seconds from an example's first line to its end
 START_BOUND = 120  # seconds for Scilab and the loader, before the example
 START_TRIES = 3  # a session that never got to its example is started again
+LIBJACK_TRIES = 3  # a session that libjack's own thread brought down runs again
 JACK_RATE = 48000
 SIDES = ("virtual", "JACK 48 kHz")
 GUIDE = "help/en_US/sono.xml"  # its examples, one per common job, never skip
@@ -241,11 +244,35 @@ def run_with_jack(scilab, folder, script, env):
         stop_jack(jackd)
 
 
+def crashed_in_libjack(printed):
+    """Whether Scilab's report of a fatal signal shows a call stack that is
+    libjack's alone: the notification thread of JACK 1.9's client library
+    walks its list of ports while the main thread registers or unregisters
+    one (jackaudio/jack2 issues 216 and 340, not mended upstream), and a
+    loaded machine widens that window. PortAudio's ports are its own, so no
+    caller of PortAudio can close it; a stack with a frame of the toolbox or
+    of PortAudio is never this."""
+    for report in printed.split("Call stack:")[1:]:
+        frames = [line for line in report.split("End of stack")[0].splitlines() if line.strip()]
+        if (frames and "libjack.so" in frames[0]
+                and not any(lib in line for line in frames for lib in ("libsono", "libportaudio"))):
+            return True
+    return False
+
+
 def run_tries(scilab, folder, script, env):
-    """The session, started again where Scilab never got to the example."""
-    for _ in range(START_TRIES):
+    """The session, started again where Scilab never got to the example, or
+    where libjack's own thread brought it down (said in the outcome)."""
+    starts = libjack_crashes = 0
+    while True:
         begun, seconds, status, printed = run_session(scilab, folder, script, env)
-        if begun or status is not None:
+        if status not in (None, 0) and crashed_in_libjack(printed) and libjack_crashes < LIBJACK_TRIES:
+            libjack_crashes += 1
+            with open(os.path.join(folder, "libjack-crash-%d.log" % libjack_crashes), "w") as f:
+                f.write(printed)
+            continue
+        starts += 1
+        if begun or status is not None or starts == START_TRIES:
             break
     error_file = os.path.join(folder, "error")
     error = ""
@@ -263,6 +290,8 @@ def run_tries(scilab, folder, script, env):
     text = "ok %.1f s" % seconds
     if warned:
         text += ", %d warning%s" % (warned, "s" if warned > 1 else "")
+    if libjack_crashes:
+        text += ", libjack crashed %dx" % libjack_crashes
     return Outcome(True, text, printed)
 
 
@@ -303,12 +332,13 @@ def main():
                 outcomes[(e.name, side)] = Outcome(False, "FAIL: skipped", "the guide's examples must run: " + e.needs)
 
     width = max(len(e.name) for e in examples)
-    header = "%-*s  %-20s  %-20s  %s" % (width, "example", SIDES[0], SIDES[1], "reason (skipped) / source")
+    column = max([20] + [len(o.text) for o in outcomes.values()])
+    header = "%-*s  %-*s  %-*s  %s" % (width, "example", column, SIDES[0], column, SIDES[1], "reason (skipped) / source")
     print(header)
     print("-" * len(header))
     for e in examples:
-        print("%-*s  %-20s  %-20s  %s" % (width, e.name, outcomes[(e.name, SIDES[0])].text,
-                                          outcomes[(e.name, SIDES[1])].text, e.needs or e.where))
+        print("%-*s  %-*s  %-*s  %s" % (width, e.name, column, outcomes[(e.name, SIDES[0])].text,
+                                        column, outcomes[(e.name, SIDES[1])].text, e.needs or e.where))
     failed = [(e, side) for e in examples for side in SIDES if not outcomes[(e.name, side)].passed]
     for e, side in failed:
         print("\n--- %s on %s (%s): %s" % (e.name, side, e.where, outcomes[(e.name, side)].text))
