@@ -122,14 +122,21 @@ try
     ended = report.sounds.end_frame([2, 4]);
     assert_checktrue(ended(1) > 5000 & ended(1) < ended(2));
     assert_checktrue(ended(2) <= report.output_frame);
-    // The onsets on PortAudio's clock: frames apart are their count over the
-    // rate apart.
+    // The onsets on PortAudio's clock, in the order of their frames. On JACK
+    // that clock is the server's frame time at the moment the callback runs,
+    // which lies anywhere within its cycle, later on a loaded machine: where
+    // the server counted no xrun, every callback ran within its period (256
+    // frames), and onsets frames apart are their count over the rate apart
+    // to within that period. (The mixer's own tests check the place within a
+    // buffer exactly, on a clock without jitter.)
     onsets = report.sounds.onset;
     assert_checkequal(isnan(onsets), [%f, %f, %t, %f, %t]);
-    assert_checkalmostequal(onsets(2) - onsets(1), 2000 / fs, [], 1e-4);
-    assert_checkalmostequal(onsets(4) - onsets(1), 3000 / fs, [], 1e-4);
+    assert_checktrue(onsets(1) < onsets(2) & onsets(2) < onsets(4));
     assert_checkequal(report.overs, 0);
     if report.underflows == 0 then
+        period = 256 / fs;
+        assert_checkalmostequal(onsets(2) - onsets(1), 2000 / fs, 0, period);
+        assert_checkalmostequal(onsets(4) - onsets(1), 3000 / fs, 0, period);
         assert_checkequal(report.sounds.xrun, zeros(1, 5));
     end
     assert_checktrue(report.stream_time >= onsets(1));
