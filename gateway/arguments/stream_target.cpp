@@ -62,6 +62,17 @@ bool readStreamTarget(const char *fname, int position, long long *handle)
     return true;
 }
 
+bool readLeadingStreamTarget(const char *fname, long long *handle, int *next)
+{
+    *handle = SONO_IMPLICIT_STREAM;
+    *next = 1;
+    if (!isStreamHandle(1)) {
+        return true;
+    }
+    *next = 2;
+    return readStreamTarget(fname, 1, handle);
+}
+
 bool returnStarted(const char *fname, long long handle)
 {
     if (handle == SONO_IMPLICIT_STREAM) {

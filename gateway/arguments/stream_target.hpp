@@ -16,6 +16,12 @@ bool readStreamTarget(const char *fname, int position, long long *handle);
 // Whether input `position` is a handle (of any session, damaged or not).
 bool isStreamHandle(int position);
 
+// For a command whose first input may be a handle, as pa_schedule([s,] ...):
+// the stream it addresses in *handle (the implicit one without a handle) and
+// the position of the input after it in *next. False after raising, as
+// readStreamTarget.
+bool readLeadingStreamTarget(const char *fname, long long *handle, int *next);
+
 // The tail of a start: with a handle (not 0), the handle as output 1; the
 // implicit stream returns nothing. False when the host refused the handle.
 bool returnStarted(const char *fname, long long handle);

@@ -64,9 +64,8 @@ int sci_pa_cancel(char *fname, int /*fnameLength*/)
     }
     const int total = *getNbInputArgument(pvApiCtx);
     long long handle = SONO_IMPLICIT_STREAM;
-    const bool handled = sono::isStreamHandle(1);
-    const int idAt = handled ? 2 : 1;
-    if (handled && !sono::readStreamTarget(fname, 1, &handle)) {
+    int idAt = 1;
+    if (!sono::readLeadingStreamTarget(fname, &handle, &idAt)) {
         return 0;
     }
     const double id = idAt <= total ? scalarAt(idAt) : std::nan("");

@@ -24,9 +24,8 @@ int sci_pa_schedule(char *fname, int /*fnameLength*/)
     }
     const int total = *getNbInputArgument(pvApiCtx);
     long long handle = SONO_IMPLICIT_STREAM;
-    const bool handled = sono::isStreamHandle(1);
-    const int first = handled ? 2 : 1;
-    if (handled && !sono::readStreamTarget(fname, 1, &handle)) {
+    int first = 1;
+    if (!sono::readLeadingStreamTarget(fname, &handle, &first)) {
         return 0;
     }
     if (total < first + 1) {

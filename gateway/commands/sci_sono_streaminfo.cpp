@@ -13,6 +13,7 @@
 #include "sonocore.h"
 #include "sonogate.h"
 #include "stream_handle.hpp"
+#include "stream_kind.hpp"
 #include "struct_output.hpp"
 
 #include <cmath>
@@ -22,13 +23,6 @@
 namespace {
 
 constexpr char kSource[] = "sci_sono_streaminfo";
-
-const char *kindName(int kind)
-{
-    static const char *const names[] = {"pa_play",       "pa_record",   "pa_playrec",    "pa_open",
-                                        "pa_recordfile", "pa_playfile", "pa_playrecfile"};
-    return kind >= 0 && kind < 7 ? names[kind] : "";
-}
 
 const char *stateName(int state)
 {
@@ -117,7 +111,7 @@ int sci_sono_streaminfo(char *fname, int /*fnameLength*/)
     const bool collected = d.state == SONO_STATE_COLLECTED;
     const sono::StructField fields[] = {
         {"number", number, nullptr},
-        {"command", 0.0, collected ? "" : kindName(d.kind)},
+        {"command", 0.0, collected ? "" : sono::commandOfKind(d.kind)},
         {"state", 0.0, !ours ? "of another session" : stateName(d.state)},
         {"outdevice", static_cast<double>(d.outDevice), nullptr},
         {"indevice", static_cast<double>(d.inDevice), nullptr},

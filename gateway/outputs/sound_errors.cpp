@@ -3,31 +3,17 @@
 #include "engine_error.hpp"
 #include "host_api.hpp"
 #include "sonocore.h"
+#include "stream_kind.hpp"
 
 namespace sono {
 
 namespace {
 
+// The command that opened the stream, for a message about it.
 const char *commandOf(int kind)
 {
-    switch (kind) {
-    case SONO_KIND_PLAY:
-        return "pa_play";
-    case SONO_KIND_RECORD:
-        return "pa_record";
-    case SONO_KIND_PLAYRECORD:
-        return "pa_playrec";
-    case SONO_KIND_BLOCK:
-        return "pa_open";
-    case SONO_KIND_FILE_RECORD:
-        return "pa_recordfile";
-    case SONO_KIND_FILE_PLAY:
-        return "pa_playfile";
-    case SONO_KIND_FILE_PLAYRECORD:
-        return "pa_playrecfile";
-    default:
-        return "another command";
-    }
+    const char *command = commandOfKind(kind);
+    return *command != '\0' ? command : "another command";
 }
 
 void freeText(char *text, const char *source)

@@ -39,10 +39,6 @@ const double *rowOf(const std::vector<double> &values)
     return values.empty() ? &none : values.data();
 }
 
-} // namespace
-
-namespace {
-
 const char *outcomeName(int outcome)
 {
     switch (outcome) {

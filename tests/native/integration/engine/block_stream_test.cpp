@@ -49,6 +49,20 @@ struct Heard {
             frames.push_back(block[static_cast<std::size_t>(count + f)]);
         }
     }
+    // Waits for the stream's end and keeps the frames it left unread.
+    void waitAndKeepTheRest(sonoStreamReport *report)
+    {
+        int count = 0;
+        int channels = 0;
+        int error = -1;
+        double *rest = waitBackgroundStream(&count, &channels, report, &error);
+        ASSERT_EQ(error, paNoError);
+        if (rest != nullptr) {
+            block.assign(rest, rest + 2 * count);
+            keep(count);
+            MyHeapFree(rest, "test", __LINE__);
+        }
+    }
 };
 
 class BlockStreamOnJack : public ::testing::Test {
@@ -84,17 +98,8 @@ TEST_F(BlockStreamOnJack, BlocksWrittenWhileTheCallerReadsComeBackExactlyInOrder
         ASSERT_EQ(readBlockStream(-1, Heard::give, &heard, &read), paNoError);
         heard.keep(read);
     }
-    int count = 0;
-    int channels = 0;
-    int error = -1;
     sonoStreamReport report{};
-    double *rest = waitBackgroundStream(&count, &channels, &report, &error);
-    ASSERT_EQ(error, paNoError);
-    if (rest != nullptr) {
-        heard.block.assign(rest, rest + 2 * count);
-        heard.keep(count);
-        MyHeapFree(rest, "test", __LINE__);
-    }
+    ASSERT_NO_FATAL_FAILURE(heard.waitAndKeepTheRest(&report));
     EXPECT_EQ(report.written, (blocks + 10) * frames);
     EXPECT_EQ(report.dropped, 0);
     std::size_t first = 0;
@@ -179,17 +184,8 @@ TEST_F(BlockStreamOnJack, SoundsPlacedWhileItRunsComeBackAsTheirExactSum)
         ASSERT_EQ(readBlockStream(-1, Heard::give, &heard, &read), paNoError);
         heard.keep(read);
     }
-    int count = 0;
-    int channels = 0;
-    int error = -1;
     sonoStreamReport report{};
-    double *rest = waitBackgroundStream(&count, &channels, &report, &error);
-    ASSERT_EQ(error, paNoError);
-    if (rest != nullptr) {
-        heard.block.assign(rest, rest + 2 * count);
-        heard.keep(count);
-        MyHeapFree(rest, "test", __LINE__);
-    }
+    ASSERT_NO_FATAL_FAILURE(heard.waitAndKeepTheRest(&report));
     if (report.underflows + report.overflows != 0) {
         GTEST_SKIP() << "the server missed deadlines (a loaded machine): no exact comparison";
     }

@@ -168,7 +168,8 @@ std::vector<Injected> injections()
     return all;
 }
 
-class FaultInjection : public DoublesTest, public ::testing::WithParamInterface<Injected> {
+// One device, the default of both sides.
+class OneDevice : public DoublesTest {
 protected:
     void SetUp() override
     {
@@ -178,6 +179,8 @@ protected:
         fakepa::script().defaultOutput = 0;
     }
 };
+
+class FaultInjection : public OneDevice, public ::testing::WithParamInterface<Injected> {};
 
 TEST_P(FaultInjection, GivesTheCodeEndsTheBracketAndLeavesTheNextCallWorking)
 {
@@ -202,16 +205,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, FaultInjection, ::testing::ValuesIn(injectio
 // so Pa_StopStream answers paStreamIsStopped there (ALSA, JACK and MME stop
 // it again and answer paNoError): the play and the recording end well all
 // the same, and the stream is closed.
-class StreamThatStoppedItself : public DoublesTest {
-protected:
-    void SetUp() override
-    {
-        DoublesTest::SetUp();
-        fakepa::script().devices = {device("only")};
-        fakepa::script().defaultInput = 0;
-        fakepa::script().defaultOutput = 0;
-    }
-};
+using StreamThatStoppedItself = OneDevice;
 
 TEST_F(StreamThatStoppedItself, EndsWellAndIsClosed)
 {
